@@ -1,0 +1,329 @@
+#include "window.h"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config.h"
+#include "downloads.h"
+#include "gtk_ptr.h"
+#include "page_scripts.h"
+#include "scheme.h"
+
+namespace zelvor::gtk {
+namespace {
+
+struct App {
+  WindowOptions options;
+  int argc = 0;
+  char** argv = nullptr;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  GObjectPtr<WebKitWebContext> context;
+  std::unique_ptr<Downloads> downloads;
+  bool automationStarted = false;
+  bool restartRequested = false;
+  int exitStatus = 0;
+};
+
+std::string startUri() {
+  return std::string(config::kScheme) + "://" + std::string(config::kHost) + "/" + std::string(config::kStartPage);
+}
+
+std::string schemeOf(const std::string& uri) {
+  const auto colon = uri.find(':');
+  if (colon == std::string::npos) return {};
+  std::string scheme = uri.substr(0, colon);
+  for (char& c : scheme) c = static_cast<char>(g_ascii_tolower(c));
+  return scheme;
+}
+
+void quit(App& app) {
+  if (app.window) gtk_widget_destroy(app.window);
+}
+
+void report(App& app, const std::string& line) {
+  if (app.options.automation && app.options.automation->report) app.options.automation->report(line);
+}
+
+void openExternally(App& app, const std::string& uri) {
+  if (app.options.automation) {
+    report(app, "external " + uri);
+    return;
+  }
+  GError* error = nullptr;
+  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
+    std::fprintf(stderr, "zelvor: cannot open %s: %s\n", uri.c_str(), error ? error->message : "unknown error");
+    if (error) g_error_free(error);
+  }
+}
+
+// A request for a new browsing context: pages of the bundle open in the same
+// view, outside web addresses in the system browser.
+void routeNewWindow(App& app, const std::string& uri) {
+  const std::string scheme = schemeOf(uri);
+  if (scheme == config::kScheme) {
+    webkit_web_view_load_uri(app.view, uri.c_str());
+  } else if (scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel") {
+    openExternally(app, uri);
+  }
+}
+
+std::string uriOfAction(WebKitNavigationAction* action) {
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  return uri ? uri : "";
+}
+
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+  auto& app = *static_cast<App*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    routeNewWindow(app, uriOfAction(webkit_navigation_policy_decision_get_navigation_action(navigation)));
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    const std::string uri = uriOfAction(webkit_navigation_policy_decision_get_navigation_action(navigation));
+    const std::string scheme = schemeOf(uri);
+    if (scheme == "mailto" || scheme == "tel") {
+      openExternally(app, uri);
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  routeNewWindow(*static_cast<App*>(data), uriOfAction(action));
+  return nullptr;
+}
+
+void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+  std::fprintf(stderr, "zelvor: the page process ended (%s); reloading\n",
+               reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "out of memory");
+  webkit_web_view_reload(view);
+}
+
+// --- the page bridge ---------------------------------------------------------
+
+gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+  auto& app = *static_cast<App*>(data);
+  GCharPtr text(jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr);
+  const gchar* uri = webkit_web_view_get_uri(app.view);
+  const bridge::Caller caller{std::string(config::kWindowLabel), bridge::originOf(uri ? uri : "")};
+
+  webkit_script_message_reply_ref(reply);
+  JSCContext* context = jsc_value_get_context(value);
+  g_object_ref(context);
+  app.options.dispatcher->handle(caller, text ? text.get() : "", [reply, context](Result<bridge::Json> result) {
+    if (result) {
+      const std::string json = result->dump();
+      GObjectPtr<JSCValue> answer(jsc_value_new_string(context, json.c_str()));
+      webkit_script_message_reply_return_value(reply, answer.get());
+    } else {
+      webkit_script_message_reply_return_error_message(reply, result.error().message.c_str());
+    }
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(context);
+  });
+  return TRUE;
+}
+
+// This signal still hands over the older result wrapper in the 4.1 API.
+void onConsoleMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!value || !jsc_value_is_string(value)) return;
+  GCharPtr text(jsc_value_to_string(value));
+  std::fprintf(stderr, "page %s\n", text.get());
+}
+
+void installPageScripts(App& app, WebKitUserContentManager* manager) {
+  using namespace page_scripts;
+  WebKitUserScript* script = webkit_user_script_new(kPageWorld, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+  script = webkit_user_script_new_for_world(kBridgeWorldScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandler, kBridgeWorld);
+  g_signal_connect(manager, (std::string("script-message-with-reply-received::") + kBridgeHandler).c_str(),
+                   G_CALLBACK(onBridgeMessage), &app);
+  webkit_user_content_manager_register_script_message_handler_in_world(manager, kConsoleHandler, kBridgeWorld);
+  g_signal_connect(manager, (std::string("script-message-received::") + kConsoleHandler).c_str(),
+                   G_CALLBACK(onConsoleMessage), &app);
+}
+
+// --- test driving --------------------------------------------------------------
+
+gboolean quitWhenDownloadsDone(gpointer data) {
+  auto& app = *static_cast<App*>(data);
+  if (app.downloads && app.downloads->active() > 0) return G_SOURCE_CONTINUE;
+  quit(app);
+  return G_SOURCE_REMOVE;
+}
+
+void onAutomationDone(GObject* source, GAsyncResult* result, gpointer data) {
+  auto& app = *static_cast<App*>(data);
+  GError* error = nullptr;
+  GObjectPtr<JSCValue> value(
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error));
+  if (!value) {
+    report(app, std::string("error ") + (error ? error->message : "unknown"));
+    if (error) g_error_free(error);
+    app.exitStatus = 3;
+  } else {
+    GCharPtr json(jsc_value_is_undefined(value.get()) ? g_strdup("null") : jsc_value_to_json(value.get(), 0));
+    report(app, std::string("result ") + (json ? json.get() : "null"));
+  }
+  g_timeout_add(100, quitWhenDownloadsDone, &app);
+}
+
+void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto& app = *static_cast<App*>(data);
+  if (event != WEBKIT_LOAD_FINISHED || !app.options.automation || app.automationStarted) return;
+  app.automationStarted = true;
+  const std::string& body = app.options.automation->script;
+  webkit_web_view_call_async_javascript_function(view, body.c_str(), static_cast<gssize>(body.size()), nullptr,
+                                                 nullptr, "zelvor-automation", nullptr, onAutomationDone, &app);
+}
+
+// --- window ---------------------------------------------------------------------
+
+void setWindowIcon(GtkWindow* window, const Bundle& bundle) {
+  const Bundle::Entry* entry = bundle.find("/icon-192.png");
+  if (!entry) return;
+  auto bytes = bundle.read(*entry);
+  if (!bytes) return;
+  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+  if (!gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes->data()), bytes->size(), nullptr) ||
+      !gdk_pixbuf_loader_close(loader.get(), nullptr)) {
+    return;
+  }
+  GdkPixbuf* full = gdk_pixbuf_loader_get_pixbuf(loader.get());
+  if (!full) return;
+  GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_scale_simple(full, 32, 32, GDK_INTERP_BILINEAR));
+  gtk_window_set_icon(window, icon.get());
+}
+
+gboolean onQuitSignal(gpointer data) {
+  quit(*static_cast<App*>(data));
+  return G_SOURCE_CONTINUE;
+}
+
+std::string appFolder(const gchar* base) { return std::string(base) + "/" + std::string(config::kIdentifier); }
+
+void restart(const App& app) {
+  std::error_code ec;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  std::vector<gchar*> args;
+  args.push_back(const_cast<gchar*>(ec ? app.argv[0] : self.c_str()));
+  for (int i = 1; i < app.argc; ++i) args.push_back(app.argv[i]);
+  args.push_back(nullptr);
+  GError* error = nullptr;
+  if (!g_spawn_async(nullptr, args.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error)) {
+    std::fprintf(stderr, "zelvor: restart failed: %s\n", error ? error->message : "unknown error");
+    if (error) g_error_free(error);
+  }
+}
+
+}  // namespace
+
+int runWindow(int argc, char** argv, WindowOptions options) {
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr,
+                 "zelvor: cannot open a display; run `zelvor --serve PORT` to use the pages in a web browser instead\n");
+    return 1;
+  }
+  App app;
+  app.options = std::move(options);
+  app.argc = argc;
+  app.argv = argv;
+
+  options.dispatcher->add("process.restart", [&app](const bridge::Json&, bridge::Reply reply) {
+    reply(bridge::Json(nullptr));
+    app.restartRequested = true;
+    g_idle_add([](gpointer data) { quit(*static_cast<App*>(data)); return G_SOURCE_REMOVE; }, &app);
+  });
+
+  const std::string dataDir = appFolder(g_get_user_data_dir());
+  const std::string cacheDir = appFolder(g_get_user_cache_dir());
+  GObjectPtr<WebKitWebsiteDataManager> dataManager(webkit_website_data_manager_new(
+      "base-data-directory", dataDir.c_str(), "base-cache-directory", cacheDir.c_str(), nullptr));
+  app.context.reset(webkit_web_context_new_with_website_data_manager(dataManager.get()));
+  if (!app.context) {
+    std::fprintf(stderr, "zelvor: cannot create the web view\n");
+    return 1;
+  }
+  registerBundleScheme(app.context.get(), *app.options.bundle);
+
+  app.downloads = std::make_unique<Downloads>(Downloads::defaultFolder(), [&app](const std::string& event,
+                                                                                 const std::string& detail) {
+    if (event == "download-failed") std::fprintf(stderr, "zelvor: download failed: %s\n", detail.c_str());
+    report(app, event + " " + detail);
+  });
+  app.downloads->attach(app.context.get());
+
+  GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  installPageScripts(app, content.get());
+
+  GtkWidget* viewWidget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.context.get(),
+                                                  "user-content-manager", content.get(), nullptr));
+  if (!viewWidget) {
+    std::fprintf(stderr, "zelvor: cannot create the web view\n");
+    return 1;
+  }
+  app.view = WEBKIT_WEB_VIEW(viewWidget);
+  g_signal_connect(app.view, "decide-policy", G_CALLBACK(onDecidePolicy), &app);
+  g_signal_connect(app.view, "create", G_CALLBACK(onCreate), &app);
+  g_signal_connect(app.view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), &app);
+  g_signal_connect(app.view, "load-changed", G_CALLBACK(onLoadChanged), &app);
+
+  app.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(app.window), std::string(config::kWindowTitle).c_str());
+  gtk_window_set_default_size(GTK_WINDOW(app.window), static_cast<int>(config::kWindowWidth),
+                              static_cast<int>(config::kWindowHeight));
+  gtk_widget_set_name(app.window, std::string(config::kWindowLabel).c_str());
+  setWindowIcon(GTK_WINDOW(app.window), *app.options.bundle);
+  gtk_container_add(GTK_CONTAINER(app.window), viewWidget);
+  g_signal_connect(app.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     auto& self = *static_cast<App*>(data);
+                     self.window = nullptr;
+                     self.view = nullptr;
+                     gtk_main_quit();
+                   }),
+                   &app);
+
+  const guint termSource = g_unix_signal_add(SIGTERM, onQuitSignal, &app);
+  const guint intSource = g_unix_signal_add(SIGINT, onQuitSignal, &app);
+
+  const std::string start =
+      app.options.automation && !app.options.automation->startUri.empty() ? app.options.automation->startUri
+                                                                          : startUri();
+  webkit_web_view_load_uri(app.view, start.c_str());
+  gtk_widget_show_all(app.window);
+  gtk_widget_grab_focus(viewWidget);
+
+  gtk_main();
+
+  g_source_remove(termSource);
+  g_source_remove(intSource);
+  app.downloads.reset();
+  app.context.reset();
+  if (app.restartRequested) restart(app);
+  return app.exitStatus;
+}
+
+}  // namespace zelvor::gtk

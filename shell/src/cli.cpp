@@ -1,0 +1,60 @@
+#include "cli.h"
+
+#include <charconv>
+
+namespace zelvor::cli {
+namespace {
+
+Command parseServe(std::string_view spec) {
+  Serve serve;
+  std::string_view portText = spec;
+  if (const auto colon = spec.rfind(':'); colon != std::string_view::npos) {
+    std::string_view host = spec.substr(0, colon);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    if (host.empty()) return UsageError{"--serve: empty host in '" + std::string(spec) + "'"};
+    serve.host = std::string(host);
+    portText = spec.substr(colon + 1);
+  }
+  int port = -1;
+  const auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
+  if (portText.empty() || ec != std::errc{} || end != portText.data() + portText.size() || port < 0 ||
+      port > 65535) {
+    return UsageError{"--serve: not a port: '" + std::string(portText) + "'"};
+  }
+  serve.port = port;
+  return serve;
+}
+
+}  // namespace
+
+Command parse(const std::vector<std::string_view>& args) {
+  if (args.empty()) return OpenWindow{};
+  const std::string_view first = args[0];
+  if (first == "--version" || first == "-V") {
+    if (args.size() != 1) return UsageError{"--version takes no arguments"};
+    return ShowVersion{};
+  }
+  if (first == "--help" || first == "-h") {
+    if (args.size() != 1) return UsageError{"--help takes no arguments"};
+    return ShowHelp{};
+  }
+  if (first == "--serve") {
+    if (args.size() != 2) return UsageError{"--serve needs one [HOST:]PORT"};
+    return parseServe(args[1]);
+  }
+  if (first.starts_with("--serve=")) {
+    if (args.size() != 1) return UsageError{"unexpected argument after --serve"};
+    return parseServe(first.substr(8));
+  }
+  return UsageError{"unknown option '" + std::string(first) + "'"};
+}
+
+std::string usage() {
+  return "usage: zelvor                      open the window\n"
+         "       zelvor --serve [HOST:]PORT  serve the pages over HTTP (127.0.0.1 unless HOST is given;\n"
+         "                                   port 0 picks a free port)\n"
+         "       zelvor --version            print the version\n"
+         "       zelvor --help               print this help\n";
+}
+
+}  // namespace zelvor::cli

@@ -1,0 +1,46 @@
+#include "cli.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace zelvor::cli;
+
+TEST(CommandLine, KnownForms) {
+  EXPECT_TRUE(std::holds_alternative<OpenWindow>(parse({})));
+  EXPECT_TRUE(std::holds_alternative<ShowVersion>(parse({"--version"})));
+  EXPECT_TRUE(std::holds_alternative<ShowHelp>(parse({"--help"})));
+
+  struct {
+    std::vector<std::string_view> args;
+    const char* host;
+    int port;
+  } serves[] = {
+      {{"--serve", "8080"}, "127.0.0.1", 8080},
+      {{"--serve", "0"}, "127.0.0.1", 0},
+      {{"--serve", "0.0.0.0:9000"}, "0.0.0.0", 9000},
+      {{"--serve", "localhost:1"}, "localhost", 1},
+      {{"--serve", "[::1]:8080"}, "::1", 8080},
+      {{"--serve=127.0.0.1:0"}, "127.0.0.1", 0},
+  };
+  for (const auto& c : serves) {
+    const Command command = parse(c.args);
+    const auto* serve = std::get_if<Serve>(&command);
+    ASSERT_NE(serve, nullptr) << c.args.back();
+    EXPECT_EQ(serve->host, c.host);
+    EXPECT_EQ(serve->port, c.port);
+  }
+}
+
+TEST(CommandLine, MistakesAreUsageErrors) {
+  const std::vector<std::vector<std::string_view>> wrong = {
+      {"--frobnicate"}, {"index.html"},         {"--serve"},          {"--serve", "http"},
+      {"--serve", "70000"}, {"--serve", "-1"},  {"--serve", ":80"},   {"--serve", "8080x"},
+      {"--serve", "8080", "extra"}, {"--version", "x"}, {"--serve", ""},
+  };
+  for (const auto& args : wrong) {
+    EXPECT_TRUE(std::holds_alternative<UsageError>(parse(args))) << args.front();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+// Runs the real window (the test-driving build) under the current display:
+// the script is the body of an async function evaluated in the first page.
+import { spawn } from 'node:child_process';
+import { mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { writeFileSync } from 'node:fs';
+
+export const automationBinary = process.env.ZELVOR_AUTOMATION_BINARY ?? 'build/zelvor-automation';
+export const binary = process.env.ZELVOR_BINARY ?? 'build/zelvor';
+export const siteDir = process.env.ZELVOR_SITE_DIR ?? 'build/site';
+
+// A fresh user: home, data, cache and download folders under one temporary folder.
+export function freshProfile() {
+  const home = mkdtempSync(path.join(tmpdir(), 'zelvor-window-'));
+  return {
+    home,
+    downloads: path.join(home, 'Downloads'),
+    env: {
+      HOME: home,
+      XDG_DATA_HOME: path.join(home, 'data'),
+      XDG_CACHE_HOME: path.join(home, 'cache'),
+      XDG_CONFIG_HOME: path.join(home, 'config'),
+    },
+  };
+}
+
+export function runWindow({ profile, script, start, timeoutMs = 60000, exe = automationBinary }) {
+  const scriptFile = path.join(profile.home, `script-${Date.now()}-${Math.random()}.js`);
+  writeFileSync(scriptFile, script);
+  const env = { ...process.env, ...profile.env, ZELVOR_AUTOMATION: scriptFile };
+  if (start) env.ZELVOR_START_URI = start;
+  return new Promise((resolve, reject) => {
+    const child = spawn(exe, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    let stdout = '';
+    let stderr = '';
+    child.stdout.on('data', (chunk) => { stdout += chunk; });
+    child.stderr.on('data', (chunk) => { stderr += chunk; });
+    const timer = setTimeout(() => {
+      child.kill('SIGKILL');
+      reject(new Error(`window did not finish in ${timeoutMs} ms\n${stdout}\n${stderr}`));
+    }, timeoutMs);
+    child.on('close', (status) => {
+      clearTimeout(timer);
+      const events = stdout.split('\n').filter((line) => line.startsWith('ZELVOR ')).map((line) => line.slice(7));
+      const resultLine = events.find((line) => line.startsWith('result '));
+      const errorLine = events.find((line) => line.startsWith('error '));
+      resolve({
+        status,
+        stderr,
+        events,
+        result: resultLine ? JSON.parse(resultLine.slice(7)) : undefined,
+        error: errorLine?.slice(6),
+      });
+    });
+  });
+}
