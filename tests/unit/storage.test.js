@@ -1,0 +1,44 @@
+import assert from 'node:assert/strict';
+import { describe, test } from 'node:test';
+import { readStored, writeStored } from '../../ui/reuse/storage.js';
+
+function memoryStorage(initial = {}) {
+  const map = new Map(Object.entries(initial));
+  return {
+    map,
+    getItem: (key) => (map.has(key) ? map.get(key) : null),
+    setItem: (key, value) => map.set(key, String(value)),
+    removeItem: (key) => map.delete(key),
+  };
+}
+
+describe('stored records', () => {
+  test('round trip and absent keys', () => {
+    const storage = memoryStorage();
+    assert.equal(readStored('k', 'fallback', { storage }), 'fallback');
+    assert.equal(writeStored('k', { a: ['क', 1] }, { storage }), true);
+    assert.deepEqual(readStored('k', null, { storage }), { a: ['क', 1] });
+  });
+
+  test('text that is not JSON, or a record of the wrong shape, is kept aside and the fallback used', (t) => {
+    const warn = t.mock.method(console, 'warn', () => {});
+    const cases = [
+      { text: '{"office": "भूमि', isValid: undefined },
+      { text: '[1,2]', isValid: (v) => v && !Array.isArray(v) && typeof v === 'object' },
+    ];
+    for (const { text, isValid } of cases) {
+      const storage = memoryStorage({ settings: text });
+      assert.deepEqual(readStored('settings', { fresh: true }, { storage, isValid }), { fresh: true });
+      assert.equal(storage.map.get('settings.corrupt'), text, text);
+      assert.equal(storage.map.has('settings'), false);
+    }
+    assert.equal(warn.mock.callCount(), 2);
+  });
+
+  test('storage that throws behaves as empty and refuses writes', (t) => {
+    t.mock.method(console, 'warn', () => {});
+    const broken = { getItem() { throw new Error('denied'); }, setItem() { throw new Error('quota'); }, removeItem() {} };
+    assert.equal(readStored('k', 7, { storage: broken }), 7);
+    assert.equal(writeStored('k', 1, { storage: broken }), false);
+  });
+});
