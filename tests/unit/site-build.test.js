@@ -1,0 +1,118 @@
+// The site build's settings step: @@ZELVOR_NAME@@ tokens in the staged site's
+// text files are filled from a settings file, the environment and the values
+// the build computes; anything it cannot fill stops the build by name.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { describe, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+const script = fileURLToPath(new URL('../../scripts/site/fill-settings.mjs', import.meta.url));
+
+const baseSettings = [
+  '# test settings',
+  'ZELVOR_SITE_HOSTS=one.example, two.example',
+  'ZELVOR_SITE_URL=',
+  'ZELVOR_FEEDBACK_URL=https://forms.example/f/abc',
+  '',
+].join('\n');
+
+// Writes a settings file and a site folder ({relative path: text}), runs the step.
+function run({ settings = baseSettings, files, computed = [], env = {} }) {
+  const folder = mkdtempSync(path.join(tmpdir(), 'zelvor-settings-'));
+  const settingsFile = path.join(folder, 'settings.env');
+  const site = path.join(folder, 'site');
+  writeFileSync(settingsFile, settings);
+  for (const [name, text] of Object.entries(files)) {
+    mkdirSync(path.dirname(path.join(site, name)), { recursive: true });
+    writeFileSync(path.join(site, name), text);
+  }
+  const result = spawnSync(process.execPath, [script, settingsFile, site, ...computed], {
+    encoding: 'utf8',
+    env: { PATH: process.env.PATH, ...env },
+  });
+  const read = (name) => readFileSync(path.join(site, name), 'utf8');
+  return { status: result.status, stderr: result.stderr, read };
+}
+
+describe('filling build settings into the site', () => {
+  test('fills every text file, with derived host names and site address and computed values', () => {
+    const { status, stderr, read } = run({
+      files: {
+        'index.html': '<form action="@@ZELVOR_FEEDBACK_URL@@"></form><img src="@@ZELVOR_EMBLEM_JPEG@@">',
+        CNAME: '@@ZELVOR_SITE_HOST_1@@\n@@ZELVOR_SITE_HOST_2@@\n',
+        'robots.txt': 'Sitemap: @@ZELVOR_SITE_URL@@/sitemap.xml\n',
+        'folder with space/page.js': "const a = '@@ZELVOR_SITE_URL@@';",
+        'untouched.css': 'body{}',
+      },
+      computed: ['ZELVOR_EMBLEM_JPEG=data:image/jpeg;base64,/9j/AA=='],
+    });
+    assert.equal(status, 0, stderr);
+    assert.equal(read('index.html'), '<form action="https://forms.example/f/abc"></form><img src="data:image/jpeg;base64,/9j/AA==">');
+    assert.equal(read('CNAME'), 'one.example\ntwo.example\n');
+    assert.equal(read('robots.txt'), 'Sitemap: https://one.example/sitemap.xml\n');
+    assert.equal(read('folder with space/page.js'), "const a = 'https://one.example';");
+    assert.equal(read('untouched.css'), 'body{}');
+  });
+
+  test('an environment variable of the same name overrides the file', () => {
+    const { status, stderr, read } = run({
+      files: { 'robots.txt': '@@ZELVOR_SITE_URL@@ @@ZELVOR_FEEDBACK_URL@@' },
+      env: { ZELVOR_SITE_URL: 'https://mirror.example/', ZELVOR_FEEDBACK_URL: 'https://other.example/f' },
+    });
+    assert.equal(status, 0, stderr);
+    assert.equal(read('robots.txt'), 'https://mirror.example https://other.example/f');
+  });
+
+  const failures = [
+    {
+      name: 'an undefined token names the file and the token',
+      files: { 'tool/page.html': '<a href="@@ZELVOR_NO_SUCH_LINK@@">' },
+      message: /tool\/page\.html: unknown build setting @@ZELVOR_NO_SUCH_LINK@@/,
+    },
+    {
+      name: 'a host number beyond the list is undefined',
+      files: { CNAME: '@@ZELVOR_SITE_HOST_3@@\n' },
+      message: /CNAME: unknown build setting @@ZELVOR_SITE_HOST_3@@/,
+    },
+    {
+      name: 'a malformed token is not left behind silently',
+      files: { 'a.js': "x = '@@ZELVOR_half';" },
+      message: /a\.js: malformed build setting/,
+    },
+    {
+      name: 'a token in a file that is not text',
+      files: { 'font.woff2': 'wOF2@@ZELVOR_FEEDBACK_URL@@' },
+      message: /font\.woff2: .*only in text files/,
+    },
+    {
+      name: 'a value that could break out of its quotes',
+      settings: `${baseSettings}ZELVOR_CONTACT_URL=https://x.example/"><script>\n`,
+      files: { 'a.html': '' },
+      message: /ZELVOR_CONTACT_URL: the value holds a quote/,
+    },
+    {
+      name: 'a line that is not NAME=value',
+      settings: `${baseSettings}FEEDBACK=https://x.example\n`,
+      files: { 'a.html': '' },
+      message: /settings\.env:5: not a ZELVOR_NAME=value line/,
+    },
+    {
+      name: 'a computed value also set in the file',
+      settings: `${baseSettings}ZELVOR_EMBLEM_JPEG=data:,\n`,
+      files: { 'a.html': '' },
+      computed: ['ZELVOR_EMBLEM_JPEG=data:image/jpeg;base64,AA'],
+      message: /ZELVOR_EMBLEM_JPEG: set by the build/,
+    },
+  ];
+  for (const { name, message, ...input } of failures) {
+    test(`stops the build: ${name}`, () => {
+      const { status, stderr } = run(input);
+      assert.equal(status, 1);
+      assert.match(stderr, message);
+      assert.match(stderr, /^build-site: /m);
+    });
+  }
+});
