@@ -172,27 +172,46 @@ describe('malpot calculator', () => {
     await other.context.close();
   });
 
-  test('the adder in its frame fills the area fields and the page recalculates', async () => {
+  const fields = (page) => page.evaluate(() => ['ropani', 'aana', 'paisa', 'daam'].map((id) => document.getElementById(id).value));
+
+  test('an adder message from the frame fills the area fields and recalculates; other messages are ignored', async () => {
+    // A stand-in adder that posts to its parent what the real one posts after each addition.
+    const session = await harness.newPage();
+    await session.context.route('**/ropani%20adder/', (route) => route.fulfill({
+      contentType: 'text/html',
+      body: `<!DOCTYPE html><button id="junk">junk</button><button id="send">send</button><script>
+        document.getElementById('junk').onclick = () => {
+          parent.postMessage({ source: 'somebody', ropani: 9, aana: 9, paisa: 0, daam: 0 }, '*');
+          parent.postMessage('ropani-adder', '*');
+        };
+        document.getElementById('send').onclick = () =>
+          parent.postMessage({ source: 'ropani-adder', ropani: 1, aana: 3, paisa: 2, daam: 1.25 }, '*');
+        </script>`,
+    }));
+    const { page, context, consoleErrors } = session;
+    await page.clock.setFixedTime(MID_YEAR);
+    await page.goto(harness.url(CALCULATOR));
+    await ready(page);
+    const frame = page.frameLocator('#adderFrame');
+    await frame.locator('#junk').click();
+    await frame.locator('#junk').click();
+    assert.deepEqual(await fields(page), ['', '', '', '']);
+    await frame.locator('#send').click();
+    await page.waitForFunction(() => document.getElementById('ropani').value !== '');
+    assert.deepEqual(await fields(page), ['1', '3', '2', '1.25']);
+    assert.deepEqual(await figures(page), ['0', '49', '0', 'रु. 49']);
+    assert.deepEqual(consoleErrors, []);
+    await context.close();
+  });
+
+  test('the area adder in its frame fills the area fields', async () => {
     const { page, context, consoleErrors } = await open(CALCULATOR);
     await ready(page);
     const adder = page.frameLocator('#adderFrame');
-    for (const [id, value] of [['in-ropani', '1'], ['in-aana', '3'], ['in-paisa', '2'], ['in-daam', '1.25']]) {
-      await adder.locator(`#${id}`).fill(value);
-    }
+    for (const [id, value] of [['in-ropani', '2'], ['in-aana', '8']]) await adder.locator(`#${id}`).fill(value);
     await adder.getByRole('button', { name: '+ Add (जोड्नुहोस)' }).click();
-    await page.waitForFunction(() => document.getElementById('ropani').value === '1');
-    const fields = () => page.evaluate(() => ['ropani', 'aana', 'paisa', 'daam'].map((id) => document.getElementById(id).value));
-    assert.deepEqual(await fields(), ['1', '3', '2', '1.25']);
-    assert.deepEqual(await figures(page), ['0', '49', '0', 'रु. 49']);
-
-    // messages of any other source are ignored; a well-formed one is taken as the adder's
-    await page.evaluate(() => {
-      window.postMessage({ source: 'somebody', ropani: 9, aana: 9, paisa: 0, daam: 0 }, '*');
-      window.postMessage('ropani-adder', '*');
-      window.postMessage({ source: 'ropani-adder', ropani: 2, aana: 8, paisa: 0, daam: 0 }, '*');
-    });
     await page.waitForFunction(() => document.getElementById('ropani').value === '2');
-    assert.deepEqual(await fields(), ['2', '8', '0', '0']);
+    assert.deepEqual(await fields(page), ['2', '8', '0', '0']);
     assert.deepEqual(await figures(page), ['0', '100', '0', 'रु. 100']);
     assert.deepEqual(consoleErrors, []);
     await context.close();
