@@ -38,6 +38,10 @@ Command parse(const std::vector<std::string_view>& args) {
     if (args.size() != 1) return UsageError{"--help takes no arguments"};
     return ShowHelp{};
   }
+  if (first == "--check-update") {
+    if (args.size() != 1) return UsageError{"--check-update takes no arguments"};
+    return CheckUpdate{};
+  }
   if (first == "--serve") {
     if (args.size() != 2) return UsageError{"--serve needs one [HOST:]PORT"};
     return parseServe(args[1]);
@@ -53,6 +57,7 @@ std::string usage() {
   return "usage: zelvor                      open the window\n"
          "       zelvor --serve [HOST:]PORT  serve the pages over HTTP (127.0.0.1 unless HOST is given;\n"
          "                                   port 0 picks a free port)\n"
+         "       zelvor --check-update       check the update endpoints once and print the outcome\n"
          "       zelvor --version            print the version\n"
          "       zelvor --help               print this help\n";
 }

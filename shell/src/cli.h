@@ -15,11 +15,12 @@ struct Serve {
 };
 struct ShowVersion {};
 struct ShowHelp {};
+struct CheckUpdate {};
 struct UsageError {
   std::string message;
 };
 
-using Command = std::variant<OpenWindow, Serve, ShowVersion, ShowHelp, UsageError>;
+using Command = std::variant<OpenWindow, Serve, ShowVersion, ShowHelp, CheckUpdate, UsageError>;
 
 Command parse(const std::vector<std::string_view>& args);  // args without argv[0]
 std::string usage();

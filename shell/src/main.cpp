@@ -3,7 +3,10 @@
 
 #include <cerrno>
 
+#include <curl/curl.h>
+
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <iostream>
 #include <thread>
@@ -14,6 +17,7 @@
 #include "cli.h"
 #include "config.h"
 #include "server.h"
+#include "updater.h"
 #include "window.h"
 
 #ifdef ZELVOR_AUTOMATION
@@ -66,6 +70,31 @@ int serve(const zelvor::Bundle& bundle, const zelvor::cli::Serve& options) {
   return 0;
 }
 
+int checkUpdate(const zelvor::update::Settings& settings) {
+  zelvor::CurlHttpClient http;
+  auto offer = zelvor::update::check(settings, http);
+  if (!offer) {
+    std::cerr << "Update check failed: " << offer.error().message << "\n";
+    return 1;
+  }
+  if (!*offer) {
+    std::cout << "No update available (running " << settings.currentVersion << ").\n";
+  } else {
+    std::cout << "Update available: " << (*offer)->version << " (running " << settings.currentVersion << ")\n";
+  }
+  return 0;
+}
+
+zelvor::update::Settings updateSettings() {
+  zelvor::update::Settings settings = zelvor::update::builtInSettings();
+#ifdef ZELVOR_AUTOMATION
+  // The test build trusts the test key and asks a loopback endpoint.
+  settings.publicKey = ZELVOR_TEST_UPDATE_PUBKEY;
+  if (const char* endpoint = std::getenv("ZELVOR_TEST_UPDATE_ENDPOINT")) settings.endpoints = {endpoint};
+#endif
+  return settings;
+}
+
 #ifdef ZELVOR_AUTOMATION
 // Test builds only: ZELVOR_AUTOMATION names a file holding the body of an
 // async function run in the first page; ZELVOR_START_URI replaces the start page.
@@ -79,6 +108,7 @@ std::optional<zelvor::gtk::Automation> automationFromEnvironment() {
   automation.script = body.str();
   if (const char* start = std::getenv("ZELVOR_START_URI")) automation.startUri = start;
   automation.report = [](const std::string& line) { std::cout << "ZELVOR " << line << std::endl; };
+  if (const char* answer = std::getenv("ZELVOR_TEST_CONFIRM")) automation.confirmAnswer = std::string(answer) == "accept";
   return automation;
 }
 #endif
@@ -86,6 +116,10 @@ std::optional<zelvor::gtk::Automation> automationFromEnvironment() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Resolved now: an update may replace the file while the program runs.
+  std::error_code ec;
+  const std::string executable = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  curl_global_init(CURL_GLOBAL_DEFAULT);
   std::vector<std::string_view> args(argv + 1, argv + argc);
   const zelvor::cli::Command command = zelvor::cli::parse(args);
 
@@ -102,6 +136,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  if (std::holds_alternative<zelvor::cli::CheckUpdate>(command)) return checkUpdate(updateSettings());
+
   auto bundle = zelvor::Bundle::open(zelvor::embeddedBundleBytes());
   if (!bundle) {
     std::cerr << "zelvor: " << bundle.error().message << "\n";
@@ -111,9 +147,12 @@ int main(int argc, char** argv) {
 
   zelvor::bridge::Dispatcher dispatcher{std::string(zelvor::config::kOrigin)};
   zelvor::bridge::addAppInfo(dispatcher);
+  zelvor::update::Service updater(updateSettings(), executable);
   zelvor::gtk::WindowOptions options;
   options.bundle = &*bundle;
   options.dispatcher = &dispatcher;
+  options.updater = &updater;
+  options.executable = executable;
 #ifdef ZELVOR_AUTOMATION
   options.automation = automationFromEnvironment();
 #endif

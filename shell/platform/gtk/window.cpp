@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config.h"
+#include "background.h"
 #include "downloads.h"
 #include "gtk_ptr.h"
 #include "page_scripts.h"
@@ -28,6 +29,7 @@ struct App {
   WebKitWebView* view = nullptr;
   GObjectPtr<WebKitWebContext> context;
   std::unique_ptr<Downloads> downloads;
+  std::unique_ptr<BackgroundRunner> background;
   bool automationStarted = false;
   bool restartRequested = false;
   int exitStatus = 0;
@@ -45,7 +47,11 @@ std::string schemeOf(const std::string& uri) {
   return scheme;
 }
 
+// Ends the page process at once (local storage is kept by the network
+// process, which saves it as the program ends); left to itself the page
+// process lingers after the program is gone.
 void quit(App& app) {
+  if (app.view) webkit_web_view_terminate_web_process(app.view);
   if (app.window) gtk_widget_destroy(app.window);
 }
 
@@ -109,6 +115,7 @@ GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer dat
 }
 
 void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   std::fprintf(stderr, "zelvor: the page process ended (%s); reloading\n",
                reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "out of memory");
   webkit_web_view_reload(view);
@@ -193,7 +200,10 @@ void onAutomationDone(GObject* source, GAsyncResult* result, gpointer data) {
 
 void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto& app = *static_cast<App*>(data);
-  if (event != WEBKIT_LOAD_FINISHED || !app.options.automation || app.automationStarted) return;
+  if (event != WEBKIT_LOAD_FINISHED || !app.options.automation) return;
+  const gchar* uri = webkit_web_view_get_uri(view);
+  report(app, std::string("loaded ") + (uri ? uri : ""));
+  if (app.automationStarted) return;
   app.automationStarted = true;
   const std::string& body = app.options.automation->script;
   webkit_web_view_call_async_javascript_function(view, body.c_str(), static_cast<gssize>(body.size()), nullptr,
@@ -225,11 +235,11 @@ gboolean onQuitSignal(gpointer data) {
 
 std::string appFolder(const gchar* base) { return std::string(base) + "/" + std::string(config::kIdentifier); }
 
+// Starts the program again from the file it was started from (which an
+// update may have replaced in the meantime).
 void restart(const App& app) {
-  std::error_code ec;
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
   std::vector<gchar*> args;
-  args.push_back(const_cast<gchar*>(ec ? app.argv[0] : self.c_str()));
+  args.push_back(const_cast<gchar*>(app.options.executable.empty() ? app.argv[0] : app.options.executable.c_str()));
   for (int i = 1; i < app.argc; ++i) args.push_back(app.argv[i]);
   args.push_back(nullptr);
   GError* error = nullptr;
@@ -237,6 +247,18 @@ void restart(const App& app) {
     std::fprintf(stderr, "zelvor: restart failed: %s\n", error ? error->message : "unknown error");
     if (error) g_error_free(error);
   }
+}
+
+// Test driving answers the page's dialogs instead of showing them.
+gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+  auto& app = *static_cast<App*>(data);
+  if (!app.options.automation) return FALSE;
+  report(app, std::string("dialog ") + webkit_script_dialog_get_message(dialog));
+  if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_CONFIRM ||
+      webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+    webkit_script_dialog_confirm_set_confirmed(dialog, app.options.automation->confirmAnswer);
+  }
+  return TRUE;
 }
 
 }  // namespace
@@ -252,11 +274,19 @@ int runWindow(int argc, char** argv, WindowOptions options) {
   app.argc = argc;
   app.argv = argv;
 
-  options.dispatcher->add("process.restart", [&app](const bridge::Json&, bridge::Reply reply) {
+  app.options.dispatcher->add("process.restart", [&app](const bridge::Json&, bridge::Reply reply) {
     reply(bridge::Json(nullptr));
     app.restartRequested = true;
     g_idle_add([](gpointer data) { quit(*static_cast<App*>(data)); return G_SOURCE_REMOVE; }, &app);
   });
+
+  app.background = std::make_unique<BackgroundRunner>();
+  if (app.options.updater) {
+    update::addUpdater(*app.options.dispatcher, *app.options.updater,
+                       [&app](std::function<Result<bridge::Json>()> work, bridge::Reply reply) {
+                         app.background->run(std::move(work), std::move(reply));
+                       });
+  }
 
   const std::string dataDir = appFolder(g_get_user_data_dir());
   const std::string cacheDir = appFolder(g_get_user_cache_dir());
@@ -290,6 +320,7 @@ int runWindow(int argc, char** argv, WindowOptions options) {
   g_signal_connect(app.view, "create", G_CALLBACK(onCreate), &app);
   g_signal_connect(app.view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), &app);
   g_signal_connect(app.view, "load-changed", G_CALLBACK(onLoadChanged), &app);
+  g_signal_connect(app.view, "script-dialog", G_CALLBACK(onScriptDialog), &app);
 
   app.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(app.window), std::string(config::kWindowTitle).c_str());
@@ -320,6 +351,8 @@ int runWindow(int argc, char** argv, WindowOptions options) {
 
   g_source_remove(termSource);
   g_source_remove(intSource);
+  if (app.options.updater) app.options.updater->cancel();
+  app.background.reset();
   app.downloads.reset();
   app.context.reset();
   if (app.restartRequested) restart(app);

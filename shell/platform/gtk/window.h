@@ -7,6 +7,7 @@
 
 #include "bridge.h"
 #include "bundle.h"
+#include "updater.h"
 
 namespace zelvor::gtk {
 
@@ -14,14 +15,18 @@ namespace zelvor::gtk {
 struct Automation {
   std::string startUri;  // replaces the start page when not empty
   std::string script;    // async function body run after the first page load
-  // Receives "result <json>", "error <text>", "download <path>",
+  // Receives "loaded <uri>", "result <json>", "error <text>", "download <path>",
   // "download-failed <text>", "external <uri>".
   std::function<void(const std::string&)> report;
+  // Answer given to confirmation boxes (they are reported as "dialog <text>").
+  bool confirmAnswer = false;
 };
 
 struct WindowOptions {
   const Bundle* bundle = nullptr;
   bridge::Dispatcher* dispatcher = nullptr;
+  update::Service* updater = nullptr;  // registered on the bridge when set
+  std::string executable;              // this program's file, for restarts
   std::optional<Automation> automation;
 };
 
