@@ -25,7 +25,7 @@ export function freshProfile() {
   };
 }
 
-export function runWindow({ profile, script, start, timeoutMs = 60000, exe = automationBinary }) {
+export function runWindow({ profile, script, start, timeoutMs = 60000, exe = automationBinary, onEvent }) {
   const scriptFile = path.join(profile.home, `script-${Date.now()}-${Math.random()}.js`);
   writeFileSync(scriptFile, script);
   const env = { ...process.env, ...profile.env, ZELVOR_AUTOMATION: scriptFile };
@@ -34,7 +34,18 @@ export function runWindow({ profile, script, start, timeoutMs = 60000, exe = aut
     const child = spawn(exe, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
     let stdout = '';
     let stderr = '';
-    child.stdout.on('data', (chunk) => { stdout += chunk; });
+    child.stdout.on('data', (chunk) => {
+      const before = stdout.length;
+      stdout += chunk;
+      if (!onEvent) return;
+      // Whole lines that arrived with this chunk.
+      const start = stdout.lastIndexOf('\n', before - 1) + 1;
+      const end = stdout.lastIndexOf('\n');
+      if (end < start) return;
+      for (const line of stdout.slice(start, end).split('\n')) {
+        if (line.startsWith('ZELVOR ')) onEvent(line.slice(7));
+      }
+    });
     child.stderr.on('data', (chunk) => { stderr += chunk; });
     const timer = setTimeout(() => {
       child.kill('SIGKILL');

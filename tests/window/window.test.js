@@ -9,18 +9,33 @@ import { startServe } from '../support/serve.js';
 import { binary, freshProfile, runWindow, siteDir } from '../support/window.js';
 
 describe('the window', () => {
-  test('opens on the home page of the bundle and forwards the console', async () => {
+  test('opens on the home page of the bundle, draws it, and forwards the console', async () => {
     const profile = freshProfile();
+    let colours = 0;
+    let screenshot;
     const run = await runWindow({
       profile,
       script: `console.log('probe from the page');
-        return { href: location.href, title: document.title, html: document.documentElement.outerHTML.length };`,
+        await new Promise((r) => setTimeout(r, 2500));
+        return { href: location.href, title: document.title };`,
+      onEvent: (event) => {
+        if (!event.startsWith('loaded ') || screenshot) return;
+        // What the display shows in the window's area, once the page has painted.
+        screenshot = new Promise((resolve) => setTimeout(() => {
+          const shot = spawnSync('import', ['-window', 'root', '-crop', '800x600+0+0', '-format', '%k', 'info:'],
+            { encoding: 'utf8' });
+          colours = Number(shot.stdout);
+          resolve();
+        }, 1500));
+      },
     });
+    await screenshot;
     assert.equal(run.status, 0, run.stderr);
     assert.equal(run.result.href, 'zelvor://app/index.html');
     const home = readFileSync(path.join(siteDir, 'index.html'), 'utf8');
     assert.equal(run.result.title, home.match(/<title>([^<]*)<\/title>/)[1]);
     assert.match(run.stderr, /page log: probe from the page/);
+    assert.ok(colours > 100, `the window shows ${colours} colours: the page was not drawn`);
   });
 
   test('local storage survives closing and starting the program again', async () => {

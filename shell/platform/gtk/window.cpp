@@ -316,6 +316,10 @@ int runWindow(int argc, char** argv, WindowOptions options) {
     return 1;
   }
   app.view = WEBKIT_WEB_VIEW(viewWidget);
+  // Documents and forms need no GPU compositing, and without a working GL
+  // stack (virtual machines, remote displays) it leaves the window blank.
+  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(app.view),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   g_signal_connect(app.view, "decide-policy", G_CALLBACK(onDecidePolicy), &app);
   g_signal_connect(app.view, "create", G_CALLBACK(onCreate), &app);
   g_signal_connect(app.view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), &app);
