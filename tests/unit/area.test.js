@@ -7,6 +7,8 @@ import {
   adderEntryFromRapd, adderEntryFromSqm, adderMessage, adderSummary, adderHistory,
   addDividerArea, dividerTotalBox, dividerHeader, partsCount,
   divideByFractions, divideEqually, divideApproximately, FRACTION_NOTE,
+  dividerResultHtml, DIVIDER_HISTORY_LIMIT, isDividerHistory, kittaFromAnswer,
+  saveDividerResult, deleteDividerResult, savedTimeText,
 } from '../../ui/lib/area.js';
 
 const adderText = (sqm) => formatRapd(normaliseSqm(sqm));
@@ -307,5 +309,102 @@ describe('area divider', () => {
     const result = divideApproximately(1e6, 1e9 + 7);
     assert.deepEqual(result.groups.map((g) => [g.count, g.daam]), [[1e6, 1], [1e9 + 7 - 1e6, 0]]);
     assert.equal(divideApproximately(384, '-3'), null);
+  });
+});
+
+describe('divider result block', () => {
+  // The visible text of a block: tags dropped, entities read back.
+  const textOf = (html) => html.replace(/<[^>]*>/g, '|').replace(/&lt;/g, '<').replace(/&gt;/g, '>')
+    .replace(/&amp;/g, '&').split('|').map((t) => t.trim()).filter(Boolean);
+
+  it('opens with the total and lists each mode\'s lines in order', () => {
+    const cases = [
+      ['share', { rows: [{ num: '1', den: '3' }, { num: '1', den: '3' }] }, [
+        '• भाग 1/3: 0-8-0-0', '(254.370 m²)', '• भाग 1/3: 0-8-0-0', '(254.370 m²)',
+        '• बाँकी खण्ड: 0-8-0-0', '(254.370 m²)',
+      ]],
+      ['equal', { parts: '3' }, ['• प्रत्येक 3 भागको बराबर: 0-8-0-0', '(254.370 m²)']],
+      ['approx', { parts: '5' }, [
+        'जम्मा 384.00 दामलाई 5 भागमा बाँड्दा:',
+        '4 जनाले:', '0-4-3-1', '(153.019 m²)', '1 जनाले:', '0-4-3-0', '(151.032 m²)',
+      ]],
+    ];
+    for (const [mode, input, lines] of cases) {
+      assert.deepEqual(textOf(dividerResultHtml(384, mode, input)),
+        ['जम्मा क्षेत्रफल:', '1-8-0-0', '(763.11 m²)', ...lines], mode);
+    }
+  });
+
+  it('marks the rest and the fraction note red, single shares green', () => {
+    const share = dividerResultHtml(384, 'share', { rows: [{ num: 1, den: 3 }] });
+    assert.match(share, /text-red-600">• बाँकी खण्ड: 1-0-0-0<.*text-red-500 ml-3">\(508.740 m²\)</);
+    const approx = dividerResultHtml(sqmToDaam(100), 'approx', { parts: 3 });
+    assert.match(approx, /bg-slate-800">2 जनाले:/);
+    assert.match(approx, /bg-green-600">1 जनाले:/);
+    assert.ok(approx.includes(`text-red-600">${FRACTION_NOTE}</div>`));
+    assert.ok(!dividerResultHtml(384, 'approx', { parts: 5 }).includes(FRACTION_NOTE));
+  });
+
+  it('gives nothing without an area, with fewer than one part or an unknown mode', () => {
+    assert.equal(dividerResultHtml(0, 'equal', { parts: 2 }), null);
+    assert.equal(dividerResultHtml(384, 'approx', { parts: '-2' }), null);
+    assert.equal(dividerResultHtml(384, 'other'), null);
+  });
+
+  it('escapes whatever reaches the markup', () => {
+    const html = dividerResultHtml(384, 'share', { rows: [{ num: '<b>', den: 1 }, { num: 1, den: 2 }] });
+    assert.ok(!html.includes('<b>'));
+  });
+});
+
+describe('divider history', () => {
+  const result = (id) => ({ id, kitta: '', data: `<div>${id}</div>`, time: '' });
+
+  it('puts a save in front and drops the oldest beyond the limit', () => {
+    let history = [];
+    for (let i = 1; i <= DIVIDER_HISTORY_LIMIT + 1; i++) {
+      history = saveDividerResult(history, { kitta: String(i), data: `r${i}` }, 1000 + i);
+    }
+    assert.equal(DIVIDER_HISTORY_LIMIT, 20);
+    assert.equal(history.length, 20);
+    assert.deepEqual([history[0].kitta, history[19].kitta], ['21', '2']);
+    assert.deepEqual(Object.keys(history[0]), ['id', 'kitta', 'data', 'time']);
+  });
+
+  it('gives saves in the same millisecond their own ids, so deleting one keeps the other', () => {
+    let history = saveDividerResult([], { data: 'a' }, 5000);
+    history = saveDividerResult(history, { data: 'b' }, 5000);
+    history = saveDividerResult(history, { data: 'c' }, 4000); // clock set back
+    assert.deepEqual(history.map((e) => e.id), [5002, 5001, 5000]);
+    assert.deepEqual(deleteDividerResult(history, 5001).map((e) => e.data), ['c', 'a']);
+    assert.deepEqual(deleteDividerResult(history, 1), history);
+  });
+
+  it('accepts only lists of well-formed saved results', () => {
+    const cases = [
+      [[], true],
+      [[result(1), { id: 2, data: 'x' }, { id: 3, kitta: 12, data: '', time: 't' }], true],
+      [{}, false],
+      ['text', false],
+      [null, false],
+      [[result(1), null], false],
+      [[{ id: '1', data: 'x' }], false],
+      [[{ id: 1 }], false],
+      [[{ id: 1, data: 'x', kitta: {} }], false],
+    ];
+    for (const [value, ok] of cases) assert.equal(isDividerHistory(value), ok, JSON.stringify(value));
+  });
+
+  it('turns the parcel prompt\'s answer into the saved number', () => {
+    const cases = [
+      [false, '12', ''], [true, '12', '12'], [true, ' 4/5 ', '4/5'],
+      [true, '', '-'], [true, '   ', '-'], [true, null, '-'], [true, '<b>', '<b>'],
+    ];
+    for (const [on, answer, kitta] of cases) assert.equal(kittaFromAnswer(on, answer), kitta, `${on} ${answer}`);
+  });
+
+  it('writes the saving time as the Nepali locale does', () => {
+    assert.equal(savedTimeText(new Date(2025, 0, 5, 13, 4, 9)), '२०२५-०१-०५, १३:०४:०९');
+    assert.equal(savedTimeText(new Date(2024, 11, 31, 0, 0, 0)), '२०२४-१२-३१, ००:००:००');
   });
 });

@@ -7,7 +7,12 @@
 // exact in binary, so the smaller units carry no rounding of their own.
 //
 // All inputs are ordinary numbers (or Latin-digit text); anything that does
-// not read as a finite number counts as 0. Texts come back in Latin digits.
+// not read as a finite number counts as 0. Texts come back in Latin digits,
+// as the adder and the divider print them; only the divider's saving time is
+// written with Devanagari digits.
+
+import { escapeHtml } from './html.js';
+import { toNepali } from './nepali.js';
 
 export const SQM_PER_ROPANI = 508.74;
 export const AANA_PER_ROPANI = 16;
@@ -285,4 +290,114 @@ export function divideApproximately(totalDaam, parts) {
     })),
     note: fraction > 0 ? FRACTION_NOTE : null,
   };
+}
+
+// ---------------------------------------------------------------------------
+// Divider result block: the markup shown in the result box and kept as it is
+// in the saved history. Every text goes through escapeHtml.
+
+const line = (text, sqm) =>
+  `<div class="mb-2"><div class="font-semibold text-slate-800">${escapeHtml(text)}</div>`
+  + `<div class="text-sm text-slate-500 ml-3">${escapeHtml(sqm)}</div></div>`;
+
+const redLine = (text, sqm) =>
+  `<div class="mb-2"><div class="font-semibold text-red-600">${escapeHtml(text)}</div>`
+  + `<div class="text-sm text-red-500 ml-3">${escapeHtml(sqm)}</div></div>`;
+
+function headerHtml(totalDaam) {
+  const { label, rapdText, sqmText: sqm } = dividerHeader(totalDaam);
+  return '<div class="mb-3 pb-2 border-b border-slate-200">'
+    + `<span class="font-bold text-slate-700">${escapeHtml(label)}</span> `
+    + `<span class="font-bold text-indigo-700">${escapeHtml(rapdText)}</span> `
+    + `<span class="text-sm text-slate-500">${escapeHtml(sqm)}</span></div>`;
+}
+
+function approximateHtml(result) {
+  const groups = result.groups.map((group) => {
+    const badgeTone = group.count > 1 ? 'bg-slate-800' : 'bg-green-600';
+    return '<div class="flex flex-wrap items-center gap-2 mb-2">'
+      + `<span class="px-2 py-0.5 rounded text-xs font-bold text-white ${badgeTone}">${escapeHtml(group.badge)}</span> `
+      + `<span class="font-bold text-slate-800">${escapeHtml(group.rapdText)}</span> `
+      + `<span class="text-sm text-slate-500">${escapeHtml(group.sqmText)}</span></div>`;
+  }).join('');
+  const note = result.note
+    ? `<div class="mt-2 text-xs font-semibold text-red-600">${escapeHtml(result.note)}</div>`
+    : '';
+  return `<div class="font-bold text-slate-700 mb-2">${escapeHtml(result.heading)}</div>${groups}${note}`;
+}
+
+/**
+ * The result block of one calculation, as markup, or null when there is
+ * nothing to show (no area yet, or fewer than one part).
+ * mode: 'share' with `rows` of { num, den }, 'equal' or 'approx' with `parts`.
+ */
+export function dividerResultHtml(totalDaam, mode, { rows = [], parts = '' } = {}) {
+  let body;
+  if (mode === 'share') {
+    const result = divideByFractions(totalDaam, rows);
+    if (!result) return null;
+    body = result.shares.map((share) => line(share.line, share.sqmText)).join('')
+      + (result.remainder ? redLine(result.remainder.line, result.remainder.sqmText) : '');
+  } else if (mode === 'equal') {
+    const result = divideEqually(totalDaam, parts);
+    if (!result) return null;
+    body = line(result.line, result.sqmText);
+  } else if (mode === 'approx') {
+    const result = divideApproximately(totalDaam, parts);
+    if (!result) return null;
+    body = approximateHtml(result);
+  } else {
+    return null;
+  }
+  return headerHtml(totalDaam) + body;
+}
+
+// ---------------------------------------------------------------------------
+// Divider history: saved results { id, kitta, data, time }, newest first.
+
+export const DIVIDER_HISTORY_LIMIT = 20;
+
+/** True for a record the history can show; anything else marks the stored list unreadable. */
+export function isSavedResult(entry) {
+  return entry !== null && typeof entry === 'object' && !Array.isArray(entry)
+    && Number.isFinite(entry.id) && typeof entry.data === 'string'
+    && ['string', 'number', 'undefined'].includes(typeof entry.kitta)
+    && ['string', 'undefined'].includes(typeof entry.time);
+}
+
+export const isDividerHistory = (value) => Array.isArray(value) && value.every(isSavedResult);
+
+/** The parcel number to save: "" with the switch off, "-" for an empty or cancelled answer. */
+export function kittaFromAnswer(switchOn, answer) {
+  if (!switchOn) return '';
+  const text = answer === null || answer === undefined ? '' : String(answer).trim();
+  return text === '' ? '-' : text;
+}
+
+/**
+ * The history with a new result in front, the oldest dropped beyond the
+ * limit. The id is the saving time in ms, moved past the newest id when
+ * two saves fall in the same millisecond, so that deleting one never
+ * deletes the other.
+ */
+export function saveDividerResult(history, { kitta = '', data, time = '' }, now) {
+  const newest = history.reduce((max, entry) => Math.max(max, entry.id), -Infinity);
+  const id = now > newest ? now : newest + 1;
+  return [{ id, kitta, data, time }, ...history].slice(0, DIVIDER_HISTORY_LIMIT);
+}
+
+/** The history without the result of that id. */
+export const deleteDividerResult = (history, id) => history.filter((entry) => entry.id !== id);
+
+const two = (n) => String(n).padStart(2, '0');
+
+/**
+ * Saving time as the Nepali locale writes a date and time by default:
+ * Gregorian date, 24-hour local time, Devanagari digits
+ * ("२०२५-०१-०५, १३:०४:०९"), the same in every engine.
+ */
+export function savedTimeText(date) {
+  const text = `${date.getFullYear()}-${two(date.getMonth() + 1)}-${two(date.getDate())}, `
+    + `${two(date.getHours())}:${two(date.getMinutes())}:${two(date.getSeconds())}`;
+  return toNepali(text);
 }
