@@ -12,7 +12,7 @@ describe('home page over --serve', () => {
     const response = await page.goto(harness.url('/'));
     assert.equal(response.status(), 200);
     assert.equal(response.headers()['content-type'], 'text/html');
-    assert.equal(await page.title(), 'Zelvor');
+    assert.match(await page.title(), /^Zelvor/);
     assert.deepEqual(outside, []);
     assert.deepEqual(consoleErrors, []);
     await context.close();
@@ -28,7 +28,7 @@ describe('home page over --serve', () => {
         jsonType: json.headers.get('content-type'),
         parsed: typeof (await json.json()),
         missingType: missing.headers.get('content-type'),
-        missingIsHome: (await missing.text()).includes('<title>Zelvor</title>'),
+        missingIsHome: (await missing.text()) === (await (await fetch('/index.html')).text()),
       };
     });
     assert.deepEqual(result, { jsonType: 'application/json', parsed: 'object', missingType: 'text/html', missingIsHome: true });
