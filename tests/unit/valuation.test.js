@@ -6,7 +6,7 @@ import {
   findDistrict, districtNames, formerVdcNames, locateFormerWard, findLocalLevel,
   rowClass, rowPrice, rowNamesParcel, applicableRows, roadOptions,
   classLabel, classTexts, classOptions, classOptionText, findRate, proposeRate,
-  valuationOf, historyEntry, findHistoryEntry, historyTotal,
+  valuationOf, historyEntry, findHistoryEntry, historyTotal, readRate,
 } from '../../ui/lib/valuation.js';
 
 // A former VDC split between two local levels (wards १-४ and ५-९), a present
@@ -370,5 +370,22 @@ describe('lookup history', () => {
     }
     assert.equal(historyTotal([{ valuation: 2000000 }, { valuation: 12286 }]), 2012286);
     assert.equal(historyTotal([]), 0);
+  });
+});
+
+describe('lookup page inputs', () => {
+  it('lists districts by Nepali collation on request', () => {
+    const names = { districts: [{ name: 'सिन्धुपाल्चोक' }, { name: 'काभ्रेपलाञ्चोक' }, { name: 'कैलाली' }, { name: '' }] };
+    assert.deepEqual(districtNames(names, { order: 'ne' }), ['काभ्रेपलाञ्चोक', 'कैलाली', 'सिन्धुपाल्चोक']);
+    assert.deepEqual(districtNames(names), ['सिन्धुपाल्चोक', 'काभ्रेपलाञ्चोक', 'कैलाली']);
+  });
+
+  it('reads a typed rate or refuses it', () => {
+    const cases = [
+      ['1600000', 1600000], ['१६,००,०००', 1600000], [' 62500.5 ', 62500.5], [62500, 62500],
+      ['', null], ['  ', null], ['0', null], ['abc', null], ['12abc', null], ['1e5', null],
+      ['-500', null], [null, null], [Number.NaN, null], ['1.2.3', null],
+    ];
+    for (const [typed, expected] of cases) assert.equal(readRate(typed), expected, JSON.stringify(typed));
   });
 });

@@ -24,6 +24,7 @@
 //   locateFormerWard(ds, vdc, ward, options)      present local level and ward of
 //                                                 a parcel (recommendation rows)
 //   findRate(rows, road, label)                   lookup: road and class label
+//   readRate(text)                                lookup: a typed rate, or null
 //   proposeRate(rows, road, typedClass)           memo pages: preferred class
 //   formerVdcNames(ds, { district, order })       'ne' collation (lookup, valuation
 //                                                 memo) or 'codepoint' (loader,
@@ -140,12 +141,13 @@ function* linksOf(districts) {
   }
 }
 
-/** The district names, in file order. */
-export function districtNames(dataset) {
-  return districtsOf(dataset).map((d) => d?.name).filter((name) => !isBlank(name));
-}
-
 const nepaliOrder = new Intl.Collator('ne').compare;
+
+/** The district names, in file order or, with order 'ne', by Nepali collation. */
+export function districtNames(dataset, { order = 'file' } = {}) {
+  const names = districtsOf(dataset).map((d) => d?.name).filter((name) => !isBlank(name));
+  return order === 'ne' ? names.sort(nepaliOrder) : names;
+}
 
 /**
  * Former VDC names of the district (of all districts without one), trimmed,
@@ -398,6 +400,19 @@ export function findHistoryEntry(history, ward, kitta) {
   const number = toLatinDigits(String(kitta).trim());
   return list(history).find((entry) => wardMatches(ward, entry?.wada)
     && toLatinDigits(String(entry?.kitta ?? '').trim()) === number) ?? null;
+}
+
+/**
+ * A rate per ropani as typed: digits in either script, thousands commas
+ * allowed, an optional decimal part; null for anything else or for zero, which
+ * no calculation can use.
+ */
+export function readRate(value) {
+  if (typeof value === 'number') return Number.isFinite(value) && value > 0 ? value : null;
+  const text = toLatinDigits(String(value ?? '')).replaceAll(',', '').trim();
+  if (!/^(\d+(\.\d*)?|\.\d+)$/.test(text)) return null;
+  const rate = Number(text);
+  return rate > 0 ? rate : null;
 }
 
 /** Sum of the entries' valuations. */
