@@ -48,7 +48,7 @@ describe('portal home and hubs', () => {
     }
   });
 
-  test('home page icons are drawn before the page is shown', async () => {
+  test('home page icons are drawn as soon as the document is parsed', async () => {
     const { page, context } = await harness.newPage();
     await page.goto(harness.url('/'), { waitUntil: 'domcontentloaded' });
     assert.equal(await page.locator('i[data-lucide]').count(), 0);
