@@ -1,0 +1,105 @@
+// Former-VDC suggestions for the drafting pages: the names of the former
+// village development committees of the office's own district, taken from the
+// valuation dataset, offered on a text field, with Tab completing the name
+// once only one suggestion is left.
+//
+// A classic script, loaded with a plain script element, exposing one object:
+//   VDCManager.db                               the dataset once loaded, else null
+//   await VDCManager.init(inputId, datalistId)  loads the dataset, fills the list
+//                                               and attaches the completion
+//   VDCManager.populate(datalistId)             fills the list from db
+//   VDCManager.setupTabAutocomplete(inputId, datalistId)
+//                                               links the field to the list and
+//                                               attaches the completion
+// The names, the district rule and the completion rule come from the shared
+// modules, loaded on first use; a page whose dataset or modules cannot be
+// loaded keeps a plain text field.
+
+// `var` on purpose: the name becomes a property of the window, and a page that
+// ends up loading the script twice does not stop on a redeclaration.
+/* exported VDCManager */
+var VDCManager = (() => {
+  const DATASET_URL = '/registration/land_valuation_final.json';
+  const SETTINGS_KEY = 'global_office_settings';
+
+  let helpers = null;
+  let loadingHelpers = null;
+  const attached = new WeakSet();
+
+  function loadHelpers() {
+    loadingHelpers ??= Promise.all([
+      import('/lib/valuation.js'),
+      import('/lib/settings.js'),
+      import('/lib/completion.js'),
+      import('/reuse/storage.js'),
+    ]).then(([valuation, settings, completion, storage]) => {
+      helpers = { valuation, settings, completion, storage };
+      return helpers;
+    });
+    return loadingHelpers;
+  }
+
+  async function fetchDataset() {
+    const response = await fetch(DATASET_URL);
+    if (!response.ok) throw new Error(`${DATASET_URL}: HTTP ${response.status}`);
+    const data = await response.json();
+    if (data === null || typeof data !== 'object' || !Array.isArray(data.districts)) {
+      throw new Error(`${DATASET_URL}: not a valuation dataset`);
+    }
+    return data;
+  }
+
+  function officeDistrict() {
+    const { settings, storage } = helpers;
+    const stored = storage.readStored(SETTINGS_KEY, null, { isValid: settings.isSettingsRecord });
+    return settings.districtText(stored);
+  }
+
+  const suggestionsOf = (list) => [...list.querySelectorAll('option')].map((option) => option.value);
+
+  const manager = {
+    db: null,
+
+    async init(inputId, datalistId) {
+      try {
+        const [, data] = await Promise.all([loadHelpers(), fetchDataset()]);
+        manager.db = data;
+      } catch (error) {
+        console.error('VDC Data load failed:', error);
+      }
+      manager.populate(datalistId);
+      manager.setupTabAutocomplete(inputId, datalistId);
+    },
+
+    populate(datalistId) {
+      if (!manager.db || !helpers) return;
+      const list = document.getElementById(datalistId);
+      if (!list) return;
+      const names = helpers.valuation.formerVdcNames(manager.db, { district: officeDistrict(), order: 'codepoint' });
+      list.replaceChildren(...names.map((name) => {
+        const option = document.createElement('option');
+        option.value = name;
+        return option;
+      }));
+    },
+
+    setupTabAutocomplete(inputId, datalistId) {
+      const input = document.getElementById(inputId);
+      if (!input) return;
+      input.setAttribute('list', datalistId);
+      if (attached.has(input)) return;
+      attached.add(input);
+      input.addEventListener('keydown', (event) => {
+        if (event.key !== 'Tab' || event.isComposing || !helpers) return;
+        const list = document.getElementById(datalistId);
+        if (!list) return;
+        const name = helpers.completion.uniqueCompletion(input.value, suggestionsOf(list));
+        if (name === null || name === input.value) return;
+        input.value = name;
+        // Pages redraw their documents on input; the completed name is an entry too.
+        input.dispatchEvent(new Event('input', { bubbles: true }));
+      });
+    },
+  };
+  return manager;
+})();
