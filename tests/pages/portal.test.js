@@ -264,7 +264,10 @@ describe('service worker of the published site', () => {
     assert.ok(await page.getByText('उपलब्ध टिप्पणी फर्म्याटहरू').isVisible());
     await page.goto(harness.url('/not/stored/anywhere/'));
     assert.equal(await page.title(), 'Zelvor - प्रविधीमैत्री भूमि प्रशासन');
-    assert.deepEqual(consoleErrors, []);
+    // While offline the browser's own check for a newer worker script fails
+    // and says so on the console; that is expected, nothing else is.
+    const unexpected = consoleErrors.filter((text) => text !== 'An unknown error occurred when fetching the script.');
+    assert.deepEqual(unexpected, []);
     await context.close();
   });
 
