@@ -10,6 +10,9 @@ Result<std::unique_ptr<PageServer>> PageServer::bind(const Bundle& bundle, const
   std::unique_ptr<PageServer> self(new PageServer());
   self->server_ = std::make_unique<httplib::Server>();
   self->host_ = host;
+  // Answers are written as header then body; without this, delayed
+  // acknowledgements hold every small answer back by some 40 ms.
+  self->server_->set_tcp_nodelay(true);
 
   // Everything is answered before routing so that the raw request target is
   // decoded once, by the bundle's own rules.

@@ -1,0 +1,46 @@
+// Serve mode: time for `zelvor --serve` to answer the largest bundle entry
+// (decompression included), against the smallest, median of many requests.
+// Run: node bench/serve.mjs [requests]
+import { readdirSync, statSync } from 'node:fs';
+import path from 'node:path';
+import { startServe } from '../tests/support/serve.js';
+
+const requests = Number(process.argv[2] ?? 50);
+const siteDir = process.env.ZELVOR_SITE_DIR ?? 'build/site';
+
+function files(dir, prefix = '') {
+  return readdirSync(dir, { withFileTypes: true }).flatMap((entry) => {
+    const full = path.join(dir, entry.name);
+    const key = `${prefix}/${entry.name}`;
+    return entry.isDirectory() ? files(full, key) : [{ key, size: statSync(full).size }];
+  });
+}
+
+const all = files(siteDir).sort((a, b) => b.size - a.size);
+const largest = all[0];
+// The largest entry that is stored brotli-compressed, so decompression counts.
+const largestText = all.find((f) => /\.(js|css|html|json|ttf)$/.test(f.key));
+const smallest = all.filter((f) => f.size > 0).at(-1);
+const server = await startServe();
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+async function timeEntry({ key, size }) {
+  const url = new URL(key.split('/').map(encodeURIComponent).join('/'), server.url);
+  const times = [];
+  for (let i = 0; i < requests; i++) {
+    const started = process.hrtime.bigint();
+    const response = await fetch(url);
+    const body = await response.arrayBuffer();
+    times.push(Number(process.hrtime.bigint() - started) / 1e6);
+    if (body.byteLength !== size) throw new Error(`${key}: ${body.byteLength} bytes, expected ${size}`);
+  }
+  const ms = median(times);
+  console.log(`${key.padEnd(40)} ${String(size).padStart(9)} bytes  ${ms.toFixed(2)} ms (median of ${requests})`);
+  return ms;
+}
+
+const big = await timeEntry(largest);
+await timeEntry(largestText);
+const small = await timeEntry(smallest);
+console.log(`ratio largest/smallest: ${(big / small).toFixed(1)}`);
+await server.stop();
