@@ -5,15 +5,15 @@
 namespace zelvor::cli {
 namespace {
 
-Command parseServe(std::string_view spec) {
+Command parseServe(std::string_view address) {
   Serve serve;
-  std::string_view portText = spec;
-  if (const auto colon = spec.rfind(':'); colon != std::string_view::npos) {
-    std::string_view host = spec.substr(0, colon);
+  std::string_view portText = address;
+  if (const auto colon = address.rfind(':'); colon != std::string_view::npos) {
+    std::string_view host = address.substr(0, colon);
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-    if (host.empty()) return UsageError{"--serve: empty host in '" + std::string(spec) + "'"};
+    if (host.empty()) return UsageError{"--serve: empty host in '" + std::string(address) + "'"};
     serve.host = std::string(host);
-    portText = spec.substr(colon + 1);
+    portText = address.substr(colon + 1);
   }
   int port = -1;
   const auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
