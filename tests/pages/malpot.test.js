@@ -369,8 +369,12 @@ describe('malpot rate editor', () => {
     await enter(page, `rate|80/81|${GAUN}`, '3.3');
     await enter(page, `rate|82/83|${NAGAR}`, '50');
     await enter(page, 'penalty|81/82', '20');
-    const table = await page.$$eval('#rateTableContainer tbody tr', (rows) => rows.map((row) => [...row.querySelectorAll('input')].map((i) => i.value)));
-    assert.deepEqual(table, [['3.3', '3.3', ''], ['3.3', '3.3', '20'], ['3.3', '50', '20'], ['3.3', '50', '20']]);
+    // The forward fill redraws the later rows after the change event; wait for it.
+    const expected = [['3.3', '3.3', ''], ['3.3', '3.3', '20'], ['3.3', '50', '20'], ['3.3', '50', '20']];
+    const readTable = () => page.$$eval('#rateTableContainer tbody tr', (rows) => rows.map((row) => [...row.querySelectorAll('input')].map((i) => i.value)));
+    await page.waitForFunction((want) => JSON.stringify([...document.querySelectorAll('#rateTableContainer tbody tr')]
+      .map((row) => [...row.querySelectorAll('input')].map((i) => i.value))) === want, JSON.stringify(expected)).catch(() => {});
+    assert.deepEqual(await readTable(), expected);
 
     // the linked region shows the source's rates, disabled; its penalties stay its own
     await page.selectOption('#entryRegionSelect', MARKUP);
