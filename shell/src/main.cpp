@@ -1,4 +1,5 @@
 // Program entry: the window, or one of the command-line modes.
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -116,6 +117,14 @@ std::optional<zelvor::gtk::Automation> automationFromEnvironment() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A launcher may hand down Ctrl+C and SIGTERM blocked (some job runners and
+  // CI shells do): blocked, they would stay pending and the program could
+  // never be stopped. Threads started from here on inherit this mask.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_UNBLOCK, &stopSignals, nullptr);
   // Resolved now: an update may replace the file while the program runs.
   std::error_code ec;
   const std::string executable = std::filesystem::read_symlink("/proc/self/exe", ec).string();

@@ -45,8 +45,17 @@ class ServeProcess {
   int stop() {
     if (pid_ <= 0) return status_;
     kill(pid_, SIGINT);
+    // A server that ignores the interrupt fails the test instead of hanging it.
     int raw = 0;
-    waitpid(pid_, &raw, 0);
+    bool ended = false;
+    for (int i = 0; i < 100 && !ended; ++i) {
+      ended = waitpid(pid_, &raw, WNOHANG) == pid_;
+      if (!ended) usleep(100'000);
+    }
+    if (!ended) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &raw, 0);
+    }
     pid_ = 0;
     if (out_) std::fclose(out_);
     out_ = nullptr;
