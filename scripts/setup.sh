@@ -11,6 +11,7 @@ packages=(
   nodejs npm
   xvfb xauth chromium
   woff2 librsvg2-bin imagemagick zip minisign
+  libreoffice-writer-nogui
 )
 
 missing=()
