@@ -1,0 +1,267 @@
+// Page wiring shared by the drafting pages: the page record in local storage,
+// input snapshots, digits while typing, chips with "×", the parcel staging
+// fields, dialogs, downloads, the Reset button and the office letterhead.
+// The logic these rest on is /lib/drafting.js; this module only touches the DOM.
+//
+//   loadPageRecord(key, { isValid })       parsed record or null; unreadable text
+//                                          is kept under key + ".corrupt"
+//   savePageRecord(key, record)            false when refused (or after a reset)
+//   captureInputs(elements)                { id: value | checked } (memo pages)
+//   restoreInputs(snapshot, { root })      fills the elements that exist
+//   captureInputPairs(root)                [{ id, val }] in document order (tabbed pages)
+//   restoreInputPairs(pairs, root)
+//   attachDigitTyping(root, { isDate, exempt, separators })
+//   renderChips(container, items, { label, onRemove, removeText, className })
+//   setupParcelEntry({ vdc, ward, kitta, same, next, onAdd })
+//   openModal(el, { overlayCloses, onClose }), closeModal(el)
+//   downloadText(fileName, mimeType, text)
+//   setupReset(button, { key, question, before })
+//   createPageScheduler(fn, delay)         debounce that also runs on leaving the page
+//   emblemSource(), readOfficeSettings(fallback), officeLetterheadHtml(fallback, options)
+
+import { digitsWhileTyping, letterheadTableHtml, normalisePairs, normaliseSnapshot, createScheduler } from '/lib/drafting.js';
+import { SETTINGS_KEY, isSettingsRecord, officeSettings } from '/lib/settings.js';
+import { readStored, removeStored, writeStored } from '/reuse/storage.js';
+
+// ---- page record ------------------------------------------------------------
+
+// Keys removed by Reset in this page's life: a save still pending (a debounce,
+// a blur) must not write the case back between the removal and the reload.
+const resetKeys = new Set();
+
+// A record that is not even an object (a bare number, a list) is set aside
+// too; pages pass isMemoRecord or isTabbedRecord for a closer check.
+const isObjectRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
+
+export function loadPageRecord(key, { isValid = isObjectRecord } = {}) {
+  return readStored(key, null, { isValid });
+}
+
+export function savePageRecord(key, record) {
+  if (resetKeys.has(key)) return false;
+  return writeStored(key, record);
+}
+
+// ---- input snapshots --------------------------------------------------------
+
+const isTick = (el) => el.type === 'checkbox' || el.type === 'radio';
+
+// Memo shape: text for boxes, selects and textareas, true/false for ticks.
+export function captureInputs(elements) {
+  const snapshot = {};
+  for (const el of elements) {
+    if (!el?.id) continue;
+    snapshot[el.id] = isTick(el) ? el.checked : el.value;
+  }
+  return snapshot;
+}
+
+export function restoreInputs(snapshot, { root = document } = {}) {
+  for (const [id, value] of Object.entries(normaliseSnapshot(snapshot))) {
+    const el = root.querySelector(`[id="${CSS.escape(id)}"]`);
+    if (!el) continue;
+    if (isTick(el)) {
+      if (typeof value === 'boolean') el.checked = value;
+    } else if (typeof value === 'string' && 'value' in el) {
+      setValue(el, value);
+    }
+  }
+}
+
+// A select keeps its choice when the stored text is none of its options.
+function setValue(el, value) {
+  if (el.tagName === 'SELECT' && ![...el.options].some((option) => option.value === value)) return;
+  el.value = value;
+}
+
+const FIELDS = 'input, select, textarea';
+const NOT_RESTORED = new Set(['file', 'button', 'submit', 'reset', 'image']);
+
+// Tabbed shape: every field's value text in document order (a tick box gives
+// its value text, not whether it is ticked).
+export function captureInputPairs(root = document) {
+  return [...root.querySelectorAll(FIELDS)].map((el) => ({ id: el.id, val: el.value }));
+}
+
+export function restoreInputPairs(pairs, root = document) {
+  for (const { id, val } of normalisePairs(pairs)) {
+    const el = root.querySelector(`[id="${CSS.escape(id)}"]`);
+    if (!el || !el.matches(FIELDS) || NOT_RESTORED.has(el.type)) continue;
+    setValue(el, val);
+  }
+}
+
+// ---- digits while typing ----------------------------------------------------
+
+const TYPED = new Set(['text', 'search', 'tel', '']);
+
+// Listens in the capture phase so that the page's own input handlers already
+// see Devanagari digits.
+export function attachDigitTyping(root = document, { isDate = () => false, exempt = () => false, separators = '.' } = {}) {
+  const listener = (event) => {
+    const el = event.target;
+    if (event.isComposing || !el) return;
+    const typed = el.tagName === 'TEXTAREA' || (el.tagName === 'INPUT' && TYPED.has(el.getAttribute('type') ?? ''));
+    if (!typed || exempt(el)) return;
+    const caret = el.selectionStart;
+    const end = el.selectionEnd;
+    const out = digitsWhileTyping(el.value, caret, { date: Boolean(isDate(el)), separators });
+    if (!out.changed) return;
+    el.value = out.value;
+    if (caret !== null && document.activeElement === el) el.setSelectionRange(caret, end);
+  };
+  root.addEventListener('input', listener, true);
+  return () => root.removeEventListener('input', listener, true);
+}
+
+// ---- chips ------------------------------------------------------------------
+
+// label(item, index) gives text, a Node, or a list of texts and { text, bold }.
+function labelNode(label) {
+  if (label instanceof Node) return label;
+  const fragment = document.createDocumentFragment();
+  for (const part of Array.isArray(label) ? label : [label]) {
+    if (part && typeof part === 'object' && 'text' in part) {
+      const node = document.createElement(part.bold ? 'b' : 'span');
+      node.textContent = part.text ?? '';
+      fragment.append(node);
+    } else {
+      fragment.append(document.createTextNode(part ?? ''));
+    }
+  }
+  return fragment;
+}
+
+export function renderChips(container, items, {
+  label = (item) => String(item), onRemove = () => {}, removeText = '×', className = 'chip',
+} = {}) {
+  if (!container) return;
+  container.replaceChildren(...(items ?? []).map((item, index) => {
+    const chip = document.createElement('span');
+    chip.className = className;
+    chip.append(labelNode(label(item, index)));
+    const remove = document.createElement('button');
+    remove.type = 'button';
+    remove.className = 'chip-remove';
+    remove.textContent = removeText;
+    remove.addEventListener('click', () => onRemove(index, item));
+    chip.append(remove);
+    return chip;
+  }));
+}
+
+// ---- parcel entry -----------------------------------------------------------
+
+// "Same VDC" keeps VDC and ward for the next number; "New VDC" clears all
+// three. Nothing is added (or cleared) while the number is empty, nor when
+// onAdd returns false.
+export function setupParcelEntry({ vdc, ward, kitta, same, next, onAdd }) {
+  const add = (clearAll) => {
+    const entry = { vdc: vdc.value.trim(), ward: ward.value.trim(), kitta: kitta.value.trim() };
+    if (!entry.kitta) {
+      kitta.focus();
+      return;
+    }
+    if (onAdd(entry) === false) return;
+    kitta.value = '';
+    if (clearAll) {
+      vdc.value = '';
+      ward.value = '';
+      vdc.focus();
+    } else {
+      kitta.focus();
+    }
+  };
+  same?.addEventListener('click', () => add(false));
+  next?.addEventListener('click', () => add(true));
+}
+
+// ---- dialogs ----------------------------------------------------------------
+
+const overlayHandlers = new WeakMap();
+
+// The element is the overlay (class "modal-overlay") holding its box.
+export function openModal(el, { overlayCloses = false, onClose } = {}) {
+  if (!el) return;
+  el.classList.add('open');
+  el.hidden = false;
+  if (overlayHandlers.has(el)) el.removeEventListener('click', overlayHandlers.get(el));
+  overlayHandlers.delete(el);
+  if (overlayCloses) {
+    const handler = (event) => {
+      if (event.target !== el) return;
+      closeModal(el);
+      onClose?.();
+    };
+    overlayHandlers.set(el, handler);
+    el.addEventListener('click', handler);
+  }
+}
+
+export function closeModal(el) {
+  if (!el) return;
+  el.classList.remove('open');
+  el.hidden = true;
+}
+
+// ---- downloads --------------------------------------------------------------
+
+export function downloadText(fileName, mimeType, text) {
+  const blob = new Blob([text], { type: mimeType });
+  const url = URL.createObjectURL(blob);
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = fileName;
+  link.style.display = 'none';
+  document.body.append(link);
+  link.click();
+  link.remove();
+  // The download has taken the data by the time the next tasks run.
+  setTimeout(() => URL.revokeObjectURL(url), 10_000);
+}
+
+// ---- reset ------------------------------------------------------------------
+
+// OK: before() (e.g. rebuild what the page keeps), remove the key(s), reload.
+export function setupReset(button, { key, question, before } = {}) {
+  button?.addEventListener('click', () => {
+    if (!window.confirm(question)) return;
+    before?.();
+    for (const k of Array.isArray(key) ? key : [key]) {
+      resetKeys.add(k);
+      removeStored(k);
+    }
+    window.location.reload();
+  });
+}
+
+// ---- scheduled regeneration -------------------------------------------------
+
+// The tabbed pages' 300 ms debounce; whatever is still waiting when the page
+// is left (window closed, reload) runs at once so the last keystrokes are kept.
+export function createPageScheduler(fn, delay = 300) {
+  const scheduler = createScheduler(fn, delay);
+  window.addEventListener('pagehide', () => scheduler.flush());
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') scheduler.flush();
+  });
+  return scheduler;
+}
+
+// ---- office letterhead ------------------------------------------------------
+
+// The emblem that /reuse/letterhead.js carries; empty when that script is
+// missing, so the letterhead is drawn without it.
+export function emblemSource() {
+  const src = globalThis.COMMON_LOGO_BASE64;
+  return typeof src === 'string' && src.startsWith('data:image/') ? src : '';
+}
+
+// The office settings, read afresh; the page's own record when none is stored.
+export function readOfficeSettings(fallback) {
+  return officeSettings(readStored(SETTINGS_KEY, null, { isValid: isSettingsRecord }), fallback);
+}
+
+export function officeLetterheadHtml(fallback, options = {}) {
+  return letterheadTableHtml(readOfficeSettings(fallback), { emblemSrc: emblemSource(), ...options });
+}
