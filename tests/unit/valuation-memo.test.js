@@ -2,7 +2,7 @@ import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   EMPTY_PARAGRAPH, INITIAL_ROADS, INITIAL_TOTAL_WORDS,
-  vdcSuggestions, roadSuggestions, proposedRate, marksClassified,
+  vdcSuggestions, roadSuggestions, proposedRate, marksClassified, memoLocalLevel,
   recommendationFor, addRecommendation, letterNumberText, letterDateText, letterEntries, paragraphText,
   readPrice, parcelRow, areaLines, memoFooter, totalWords,
   emptyMemo, isMemoRecord, normaliseMemo, parcelRowsHtml, wordDocumentHtml,
@@ -10,7 +10,8 @@ import {
 
 // A former VDC split between two local levels (wards १-४ in the first, ५-९ in
 // the second), each local level with its own municipality-wide rate for the
-// same road, and specific rows of several classes.
+// same road, specific rows of several classes, and targets whose former ward
+// list is empty (one with only a present ward, one with neither).
 const link = (id, vdc, oldW) => ({ id, vdc, oldW });
 const DATASET = {
   districts: [{
@@ -44,6 +45,10 @@ const DATASET = {
       road: 'नभएको', classification: 'आवासीय क्षेत्र', price: '300000' },
     { id: '5', dId: '10', lId: '200', scope: 'specific', targets: [{ currentWard: '1', vdc: 'घोर्थली', oldWard: '७' }],
       road: 'गोरेटो बाटो', price: '90000' },
+    { id: '6', dId: '10', lId: '100', scope: 'specific', targets: [{ currentWard: '3', vdc: 'गाती', oldWard: '' }],
+      road: 'कच्ची बाटो', price: '70000' },
+    { id: '7', dId: '10', lId: '100', scope: 'specific', targets: [{ currentWard: '', vdc: 'गाती', oldWard: '' }],
+      road: 'पक्की बाटो', price: '900000' },
   ],
 };
 
@@ -70,6 +75,13 @@ describe('suggestions and the proposed rate', () => {
       ['घोर्थली', '६', 'गोरेटो बाटो', '', null],
       ['घोर्थली', '६', 'पक्की बाटो', '', null],
       ['अज्ञात', '1', 'अन्य मोटरबाटो', '', null],
+      // A ward no link of the VDC holds places the parcel in no local level.
+      ['घोर्थली', '10', 'अन्य मोटरबाटो', '', null],
+      // The rate goes by a target's former wards only, never its present ward.
+      ['गाती', '3', 'कच्ची बाटो', '', null],
+      // An empty ward list holds no typed ward; with no ward typed any target of the VDC counts.
+      ['गाती', '5', 'पक्की बाटो', '', null],
+      ['गाती', '', 'पक्की बाटो', '', 900000],
     ];
     for (const [vdc, ward, road, cls, rate] of cases) {
       assert.equal(proposedRate(DATASET, vdc, ward, road, cls), rate, `${vdc} ${ward} ${road} ${cls}`);
@@ -77,11 +89,33 @@ describe('suggestions and the proposed rate', () => {
     assert.equal(proposedRate(null, 'घोर्थली', '६', 'अन्य मोटरबाटो', ''), null);
   });
 
-  it('lists the roads of the parcel, highest price first, else the four general kinds', () => {
-    assert.deepEqual(roadSuggestions(DATASET, 'घोर्थली', '७'), ['अन्य मोटरबाटो', 'नभएको', 'गोरेटो बाटो']);
-    assert.deepEqual(roadSuggestions(DATASET, 'घोर्थली', '६'), ['अन्य मोटरबाटो', 'नभएको']);
-    assert.deepEqual(roadSuggestions(DATASET, '', ''), INITIAL_ROADS);
+  it('lists the roads of the parcel, highest price first; only without the dataset the four general kinds', () => {
+    const cases = [
+      // vdc, ward, roads
+      ['घोर्थली', '७', ['अन्य मोटरबाटो', 'नभएको', 'गोरेटो बाटो']],
+      ['घोर्थली', '६', ['अन्य मोटरबाटो', 'नभएको']],
+      ['घोर्थली', '10', []],
+      // Roads, unlike rates, fall back on a target's present ward.
+      ['गाती', '3', ['अन्य मोटरबाटो', 'कच्ची बाटो']],
+      ['गाती', '5', ['अन्य मोटरबाटो']],
+      ['गाती', '', ['अन्य मोटरबाटो', 'पक्की बाटो', 'कच्ची बाटो']],
+      ['अज्ञात', '1', []],
+      ['', '', []],
+    ];
+    for (const [vdc, ward, roads] of cases) assert.deepEqual(roadSuggestions(DATASET, vdc, ward), roads, `${vdc} ${ward}`);
     assert.deepEqual(roadSuggestions(null, 'घोर्थली', '६'), INITIAL_ROADS);
+  });
+
+  it('offers the roads of municipality-wide rows that name no local level, without proposing their rate', () => {
+    const dataset = { ...DATASET, valuations: [{ id: '9', scope: 'all', targets: 'सबै पालिका', road: 'राजमार्ग', price: '2000000' }] };
+    assert.deepEqual(roadSuggestions(dataset, 'गाती', '1'), ['राजमार्ग']);
+    assert.equal(proposedRate(dataset, 'गाती', '1', 'राजमार्ग', ''), null);
+  });
+
+  it('places a parcel in the last local level holding its former ward', () => {
+    assert.equal(memoLocalLevel(DATASET, 'घोर्थली', '२')?.id, '100');
+    assert.equal(memoLocalLevel(DATASET, 'घोर्थली', '')?.id, '200');
+    assert.equal(memoLocalLevel(DATASET, 'घोर्थली', '10'), null);
   });
 
   it('counts a class as classified unless it is empty or "नभएको"', () => {
@@ -189,6 +223,7 @@ describe('the stored record', () => {
   it('rejects values that are not the record, so they are kept aside whole', () => {
     const bad = [null, [], 'text', 5, { lower: 'x' }, { lower: [1] }, { activeRecs: [null] }, { upper: {} }, { fy: {} }];
     for (const value of bad) assert.equal(isMemoRecord(value), false, JSON.stringify(value));
+    assert.equal(isMemoRecord({ classified: 'yes' }), false);
     assert.equal(isMemoRecord({}), true);
     assert.deepEqual(normaliseMemo({}), emptyMemo());
   });
@@ -199,12 +234,15 @@ describe('the stored record', () => {
       upper: [{ t1: 'क', t2: '१', t3: '१२', t4: '२०८२।०१।०४' }],
       lower: [{ vdc: 'घोर्थली', kitta: '१', areaStr: '१-०-०-०', totalRopani: '1', price: '300000', minValue: 'x' }],
       fy: '०८२/८३',
+      classified: true,
     });
     assert.deepEqual(memo.activeRecs, [{ id: 'a-1', local: 'क', ward: '1', chalaani: '', date: '' }]);
     assert.deepEqual(memo.lower[0], {
       vdc: 'घोर्थली', ward: '', kitta: '१', areaStr: '१-०-०-०', totalRopani: 1, road: '', cat: '', price: 300000, minValue: 0,
     });
     assert.equal(memo.fy, '०८२/८३');
+    assert.equal(memo.classified, true);
+    assert.equal(normaliseMemo({ lower: [] }).classified, false);
     assert.equal(normaliseMemo('nonsense').fy, '०८३/८४');
   });
 });
@@ -240,6 +278,8 @@ describe('table and Word file', () => {
     assert.match(html, /क &amp; ख/);
     assert.match(html, /जम्मा : एक लाख पचास हजार रूपैँया मात्र<\/td><td>१,५०,०००<\/td>/);
     assert.match(html, /margin: 0.5in 0.5in 0.5in 1.25in/);
+    // The double rule under the letterhead: a thick line over a thin one, 2pt apart.
+    assert.match(html, /border-top:1\.5pt solid black;border-bottom:0\.5pt solid black;margin:0 0 12pt 0;padding:0;height:2pt/);
     assert.doesNotMatch(html, /<button|Action/);
   });
 });

@@ -5,15 +5,20 @@
 // page's stored record and its Word file. Pure functions over plain data;
 // the page only reads fields and draws what these return.
 //
-// Dataset variants used here (see valuation.js):
-//   rows of a parcel      applicableRows with the former ward read from a
-//                         target's oldWard, else its currentWard; an empty
-//                         ward matches; the last local level holding the ward
-//   recommendation row    the first concordance link holding the ward
-//   former VDC names      of the office's district, Nepali collation
+// Dataset rules used here (building blocks from valuation.js):
+//   local level of a parcel  the last local level, in file order, with a link
+//                            of that VDC holding the typed ward (any link of
+//                            that name when no ward is typed); a ward no link
+//                            holds gives none, so no municipality-wide rows
+//   roads                    "specific" targets by oldWard, else currentWard
+//   proposed rate            "specific" targets by oldWard only
+//   ward lists               an empty typed ward matches any target; an empty
+//                            list never holds a typed ward
+//   recommendation row       the first concordance link holding the ward
+//   former VDC names         of the office's district, Nepali collation
 
 import {
-  applicableRows, findDistrict, formerVdcNames, locateFormerWard, proposeRate, roadOptions, rowPrice, valuationOf,
+  findDistrict, formerVdcNames, locateFormerWard, proposeRate, roadOptions, rowNamesParcel, rowPrice, valuationOf,
 } from './valuation.js';
 import { rapdToRopani, rapdToSqm, sqmToRopani } from './area.js';
 import { formatNepaliNumber, numberToNepaliWords, toEnglish, toNepali, toNepaliDate } from './nepali.js';
@@ -42,7 +47,8 @@ const isBlank = (value) => value === null || value === undefined || String(value
 const trimmed = (value) => (isBlank(value) ? '' : String(value).trim());
 const isPlainObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
 
-const ROW_OPTIONS = Object.freeze({ wardFields: ['oldWard', 'currentWard'], emptyMatches: true, last: true });
+const ROAD_WARD_FIELDS = Object.freeze(['oldWard', 'currentWard']);
+const RATE_WARD_FIELDS = Object.freeze(['oldWard']);
 
 // ---------------------------------------------------------------------------
 // Suggestions and the proposed rate
@@ -53,19 +59,47 @@ export function vdcSuggestions(dataset, district) {
   return formerVdcNames(dataset, { district, order: 'ne' });
 }
 
-/** The rate rows that apply to a parcel of a former VDC ward (empty ward: any ward). */
-export function memoRows(dataset, vdc, ward) {
-  if (!dataset || isBlank(vdc)) return [];
-  return applicableRows(dataset, trimmed(vdc), trimmed(ward), ROW_OPTIONS);
+/**
+ * The local level whose municipality-wide rows apply to a parcel: the last
+ * one with a link of that VDC holding the ward, or with any link of that
+ * name when no ward is typed; null when none does.
+ */
+export function memoLocalLevel(dataset, vdc, ward) {
+  if (!dataset || isBlank(vdc)) return null;
+  return locateFormerWard(dataset, trimmed(vdc), trimmed(ward), { last: true, emptyMatches: isBlank(ward) })?.local ?? null;
 }
 
 /**
- * Roads on offer for the parcel, highest price first; the four general kinds
- * of road while there is no VDC, no dataset, or the dataset knows no road there.
+ * The rate rows that apply to a parcel of a former VDC ward, in file order:
+ * the "all" rows of its local level and the "specific" rows with a target of
+ * that VDC whose ward list (the first non-empty of `wardFields`) holds the
+ * ward, any such target when no ward is typed. `withoutLocal` also takes
+ * "all" rows that name no local level.
+ */
+export function memoRows(dataset, vdc, ward, { wardFields = RATE_WARD_FIELDS, withoutLocal = false } = {}) {
+  if (!dataset || isBlank(vdc)) return [];
+  const local = memoLocalLevel(dataset, vdc, ward);
+  const rows = Array.isArray(dataset.valuations) ? dataset.valuations : [];
+  const emptyMatches = isBlank(ward);
+  return rows.filter((row) => {
+    if (!isPlainObject(row)) return false;
+    if (row.scope === 'all') {
+      if (isBlank(row.lId)) return withoutLocal;
+      return local !== null && String(row.lId) === String(local.id);
+    }
+    return rowNamesParcel(row, trimmed(vdc), trimmed(ward), { wardFields, emptyMatches });
+  });
+}
+
+/**
+ * Roads on offer for the parcel, highest price first. They replace the four
+ * general kinds of road as soon as the dataset is there, even when it knows
+ * no road for the parcel; without the dataset the four stay.
  */
 export function roadSuggestions(dataset, vdc, ward) {
-  const roads = roadOptions(memoRows(dataset, vdc, ward)).map(({ road }) => road);
-  return roads.length > 0 ? roads : [...INITIAL_ROADS];
+  if (!dataset) return [...INITIAL_ROADS];
+  const rows = memoRows(dataset, vdc, ward, { wardFields: ROAD_WARD_FIELDS, withoutLocal: true });
+  return roadOptions(rows).map(({ road }) => road);
 }
 
 /** The dataset's rate per ropani for the parcel's road and typed class, or null (leave the rate as it is). */
@@ -204,8 +238,12 @@ export const totalWords = (total) => numberToNepaliWords(total, { wrap: 'total',
 // ---------------------------------------------------------------------------
 // The stored record
 
-/** An empty page record. */
-export const emptyMemo = () => ({ activeRecs: [], upper: [], lower: [], fy: INITIAL_FY });
+/**
+ * An empty page record. Beside the recommendation rows, letter entries,
+ * parcels and fiscal year it keeps whether the land is marked classified, so
+ * that a reload does not silently drop that phrase from the paragraph.
+ */
+export const emptyMemo = () => ({ activeRecs: [], upper: [], lower: [], fy: INITIAL_FY, classified: false });
 
 const isListOfRecords = (value) => value === undefined || (Array.isArray(value) && value.every(isPlainObject));
 
@@ -215,7 +253,8 @@ const isListOfRecords = (value) => value === undefined || (Array.isArray(value) 
  */
 export const isMemoRecord = (value) => isPlainObject(value)
   && isListOfRecords(value.activeRecs) && isListOfRecords(value.upper) && isListOfRecords(value.lower)
-  && (value.fy === undefined || typeof value.fy === 'string' || typeof value.fy === 'number');
+  && (value.fy === undefined || typeof value.fy === 'string' || typeof value.fy === 'number')
+  && (value.classified === undefined || typeof value.classified === 'boolean');
 
 const text = (value) => (typeof value === 'string' ? value : (typeof value === 'number' ? String(value) : ''));
 const number = (value) => {
@@ -244,6 +283,7 @@ export function normaliseMemo(value) {
       minValue: number(row.minValue),
     })),
     fy: value.fy === undefined ? INITIAL_FY : text(value.fy),
+    classified: value.classified === true,
   };
 }
 
@@ -306,12 +346,14 @@ const LETTERHEAD_STYLE = {
  */
 export function wordDocumentHtml({ lines, logo, paragraph, rows, district }) {
   const { words, figure } = memoFooter(rows);
-  const letterhead = lines.map(({ field, text: line }) => `<p style="margin:0;${LETTERHEAD_STYLE[field] ?? ''}">`
+  // Word does not pass a cell's colour on to its paragraphs reliably, so each line carries its own.
+  const letterhead = lines.map(({ field, text: line }) => `<p style="margin:0;padding:0;color:#ff0000;${LETTERHEAD_STYLE[field] ?? ''}">`
     + `<b>${escapeHtml(line)}</b></p>`).join('');
   const head = TABLE_HEADINGS.map((h) => `<th>${h}</th>`).join('');
   return `<html xmlns:o="urn:schemas-microsoft-com:office:office" xmlns:w="urn:schemas-microsoft-com:office:word" xmlns="http://www.w3.org/TR/REC-html40">
 <head><meta charset="utf-8"><title>न्युनतम मुल्याङकन रिपोर्ट</title>
 <style>
+@page { size: 8.5in 11in; margin: 0.5in 0.5in 0.5in 1.25in; }
 @page WordSection1 { size: 8.5in 11in; margin: 0.5in 0.5in 0.5in 1.25in; }
 div.WordSection1 { page: WordSection1; }
 body { font-family: 'Mukta', 'Arial Unicode MS'; font-size: 14pt; }
@@ -320,12 +362,11 @@ body { font-family: 'Mukta', 'Arial Unicode MS'; font-size: 14pt; }
 </style></head>
 <body><div class="WordSection1">
 <table style="width:100%;border-collapse:collapse"><tr>
-<td style="width:85px;vertical-align:middle"><img src="${escapeHtml(logo ?? '')}" width="75" height="75" alt=""></td>
+<td width="85" style="width:85px;vertical-align:middle"><img src="${escapeHtml(logo ?? '')}" width="75" height="75" alt=""></td>
 <td style="text-align:center;color:#ff0000;vertical-align:middle">${letterhead}</td>
-<td style="width:85px"></td>
+<td width="85" style="width:85px"></td>
 </tr></table>
-<div style="border-top:1.5pt solid black;margin:0;padding:0;font-size:1pt;line-height:1pt">&nbsp;</div>
-<div style="border-top:0.5pt solid black;margin:2pt 0 12pt 0;padding:0;font-size:1pt;line-height:1pt">&nbsp;</div>
+<div style="border-top:1.5pt solid black;border-bottom:0.5pt solid black;margin:0 0 12pt 0;padding:0;height:2pt;font-size:1pt;line-height:2pt;mso-line-height-rule:exactly">&nbsp;</div>
 <p style="text-align:justify;line-height:1.3;margin:0 0 8pt 0">${escapeHtml(paragraph)}</p>
 <table class="memo-table"><thead><tr>${head}</tr></thead>
 <tbody>${parcelRowsHtml(rows, district)}</tbody>
