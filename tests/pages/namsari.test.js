@@ -154,10 +154,14 @@ describe('inheritance mutation memo page', () => {
     await page.uncheck('#filter_list label:has-text("कि.नं. १०२") input');
     await waitForSheet(page, 'नाममा साविक चौतारा वडा नं. ५ को कि.नं. १०१ र साविक इर्खु');
     await page.uncheck('#chk_filter_kitta');
+    // The sheet, updated in place keystroke by keystroke, is the very
+    // document a fresh page draws from the stored record.
+    const edited = await page.innerHTML('#preview');
 
     await page.reload();
     await page.waitForSelector('html[data-ready="true"]');
     assert.equal(await sheet(page), text);
+    assert.equal(await page.innerHTML('#preview'), edited);
     assert.equal(await page.inputValue('#in_rn'), '४५');
     assert.equal(await page.isChecked('#chk_mohi'), true);
     assert.equal(await page.textContent('#list_lands'), 'चौतारा-५: १०१,१०२×इर्खु-२: ७×');

@@ -18,6 +18,7 @@
 //   setupReset(button, { key, question, before })
 //   createPageScheduler(fn, delay)         debounce that also runs on leaving the page
 //   emblemSource(), readOfficeSettings(fallback), officeLetterheadHtml(fallback, options)
+//   replaceSheet(sheet, html)              puts a freshly built document in the sheet
 
 import { digitsWhileTyping, letterheadTableHtml, normalisePairs, normaliseSnapshot, createScheduler } from '/lib/drafting.js';
 import { SETTINGS_KEY, isSettingsRecord, officeSettings } from '/lib/settings.js';
@@ -40,6 +41,45 @@ export function loadPageRecord(key, { isValid = isObjectRecord } = {}) {
 export function savePageRecord(key, record) {
   if (resetKeys.has(key)) return false;
   return writeStored(key, record);
+}
+
+// ---- the sheet --------------------------------------------------------------
+
+// The whole document is rebuilt from the record on every change, but only
+// what differs from the sheet on screen is written into it: a changed text
+// is set on the text node already there, a block of another shape replaces
+// its old self. The browser then shapes and lays out again only the text
+// that changed, not the parties and valuation tables around it, which keeps
+// a keystroke on a large case inside a frame.
+const sameAttributes = (a, b) =>
+  a.attributes.length === b.attributes.length
+  && [...a.attributes].every(({ name, value }) => b.getAttribute(name) === value);
+
+function reconcile(parent, wanted) {
+  const current = [...parent.childNodes];
+  const next = [...wanted.childNodes];
+  if (current.length !== next.length) {
+    parent.replaceChildren(...next);
+    return;
+  }
+  next.forEach((node, i) => {
+    const old = current[i];
+    if (old.isEqualNode(node)) return;
+    if (old.nodeType === Node.TEXT_NODE && node.nodeType === Node.TEXT_NODE) {
+      old.data = node.data;
+    } else if (old.nodeType === Node.ELEMENT_NODE && node.nodeType === Node.ELEMENT_NODE
+      && old.tagName === node.tagName && sameAttributes(old, node)) {
+      reconcile(old, node);
+    } else {
+      parent.replaceChild(node, old);
+    }
+  });
+}
+
+export function replaceSheet(sheet, html) {
+  const template = document.createElement('template');
+  template.innerHTML = html;
+  reconcile(sheet, template.content);
 }
 
 // ---- input snapshots --------------------------------------------------------
