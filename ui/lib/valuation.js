@@ -26,6 +26,7 @@
 //   findRate(rows, road, label)                   lookup: road and class label
 //   readRate(text)                                lookup: a typed rate, or null
 //   proposeRate(rows, road, typedClass)           memo pages: preferred class
+//   isValuationDataset(data)                      every page, before using a loaded file
 //   formerVdcNames(ds, { district, order })       'ne' collation (lookup, valuation
 //                                                 memo) or 'codepoint' (loader,
 //                                                 court and gift-deed memos)
@@ -120,6 +121,10 @@ export function wardRuns(wards) {
 const districtsOf = (dataset) => list(dataset?.districts);
 
 /** The district of that name, or null. */
+/** Whether a parsed file has the dataset's outline (a list of districts). */
+export const isValuationDataset = (data) =>
+  data !== null && typeof data === 'object' && !Array.isArray(data) && Array.isArray(data.districts);
+
 export function findDistrict(dataset, name) {
   return districtsOf(dataset).find((d) => sameName(d?.name, name)) ?? null;
 }
