@@ -111,8 +111,10 @@ describe('the rate report', () => {
 
 describe('the report workbook', () => {
   it('names sheets as Excel accepts them', () => {
-    assert.deepEqual(sheetNames(['स्थानीय तह: क [ख]*?/\\', ' ', 'a'.repeat(40), 'a'.repeat(40), 'A'.repeat(30)]), [
-      'स्थानीय तह क ख', 'Sheet2', 'a'.repeat(30), `${'a'.repeat(26)} (2)`, `${'A'.repeat(26)} (3)`,
+    assert.deepEqual(sheetNames([
+      'स्थानीय तह: क [ख]*?/\\', ' ', 'a'.repeat(40), 'a'.repeat(40), 'A'.repeat(30), `${'b'.repeat(29)}'c`, "''",
+    ]), [
+      'स्थानीय तह क ख', 'Sheet2', 'a'.repeat(30), `${'a'.repeat(26)} (2)`, `${'A'.repeat(26)} (3)`, 'b'.repeat(29), 'Sheet7',
     ]);
     assert.equal(reportFileName('सिन्धुपाल्चोक'), 'सिन्धुपाल्चोक_Minimum_Valuation_2083_84.xlsx');
   });

@@ -136,7 +136,8 @@ export function reportSections(dataset, { district: districtId, local = ALL, vdc
 }
 
 // Excel refuses sheet names with any of : \ / ? * [ ], longer than 31
-// characters, or repeated within a workbook.
+// characters, beginning or ending with an apostrophe, or repeated within a
+// workbook; SheetJS writes some of these anyway and Excel then "repairs" the file.
 const SHEET_NAME_LIMIT = 30;
 
 /**
@@ -147,7 +148,7 @@ const SHEET_NAME_LIMIT = 30;
 export function sheetNames(titles) {
   const used = new Set();
   return list(titles).map((title, index) => {
-    const cut = text(title).replace(/[[\]*?/\\:]/g, '').slice(0, SHEET_NAME_LIMIT);
+    const cut = text(title).replace(/[[\]*?/\\:]/g, '').slice(0, SHEET_NAME_LIMIT).replace(/^'+|'+$/g, '');
     const base = cut.trim() === '' ? `Sheet${index + 1}` : cut;
     let name = base;
     for (let n = 2; used.has(name.toLowerCase()); n += 1) {
