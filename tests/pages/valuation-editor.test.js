@@ -77,6 +77,8 @@ describe('valuation data editor', () => {
     assert.deepEqual(await counters(page), ['0', '0']);
     assert.equal(await page.textContent('#localList'), 'जिल्ला छान्नुहोस्');
     assert.equal(await storedText(page), null, 'nothing is written before a change');
+    await page.click('#addDistBtn');
+    assert.equal(await storedText(page), null, 'an empty name changes nothing');
 
     // Setup: a local level needs a district; typed markup prints as text.
     await page.fill('#localInput', LOCAL);

@@ -124,7 +124,11 @@ describe('the ward concordance', () => {
     assert.deepEqual(data.districts[0].locals[0].mapping.map((m) => m.wardNo), Array.from({ length: 12 }, (_, i) => String(i + 1)));
     const more = generateWards(data, local, '१०', '१४');
     assert.equal(more.added, 2);
-    assert.deepEqual(generateWards(data, local, '15', '').dataset.districts[0].locals[0].mapping.at(-1), { wardNo: '15', links: [] });
+    assert.deepEqual(generateWards(data, local, '15', '15').dataset.districts[0].locals[0].mapping.at(-1), { wardNo: '15', links: [] });
+    for (const to of ['', 'क', '14']) {
+      const none = generateWards(data, local, '15', to);
+      assert.deepEqual([none.outcome, none.added, none.dataset], ['generated', 0, data], `15-${to}: no range, no wards`);
+    }
     for (const [localId, from, to] of [['', '1', '5'], [local, '', '5'], [local, 'क', '5'], [local, '1', '1200']]) {
       assert.equal(generateWards(data, localId, from, to).outcome, 'missing', `${localId} ${from}-${to}`);
     }

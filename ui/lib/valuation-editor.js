@@ -247,16 +247,18 @@ export function deleteLocal(dataset, id) {
 
 /**
  * "जेनेरेट": a ward mapping without links for every ward from `from` to `to`
- * the local level does not have yet (an empty `to` gives the one ward
- * `from`). outcome 'generated' (with the number added) or 'missing' (no
- * local level, no readable first ward, or a range no local level has).
+ * the local level does not have yet; an unreadable `to` closes no range, so
+ * nothing is added. outcome 'generated' (with the number added; the dataset
+ * handed in when none) or 'missing' (no local level, no readable first
+ * ward, or a range no local level has).
  */
 export function generateWards(dataset, localId, from, to) {
   const first = readWard(from);
-  const last = text(to) === '' ? first : readWard(to);
-  if (!findLocal(dataset, localId) || first === null || last === null || last - first >= MAX_GENERATED_WARDS) {
+  const last = readWard(to);
+  if (!findLocal(dataset, localId) || first === null || (last !== null && last - first >= MAX_GENERATED_WARDS)) {
     return { dataset, outcome: 'missing' };
   }
+  if (last === null || last < first) return { dataset, outcome: 'generated', added: 0 };
   const next = clone(dataset);
   const { local } = findLocal(next, localId);
   const have = new Set(local.mapping.map((m) => readWard(m.wardNo)));
@@ -266,7 +268,7 @@ export function generateWards(dataset, localId, from, to) {
     local.mapping.push({ wardNo: String(ward), links: [] });
     added += 1;
   }
-  return { dataset: next, outcome: 'generated', added };
+  return { dataset: added ? next : dataset, outcome: 'generated', added };
 }
 
 const mappingOf = (dataset, localId, wardNo) =>
