@@ -164,6 +164,8 @@ describe('inheritance mutation memo page', () => {
     assert.equal(await page.innerHTML('#preview'), edited);
     assert.equal(await page.inputValue('#in_rn'), '४५');
     assert.equal(await page.isChecked('#chk_mohi'), true);
+    assert.equal(await page.textContent('#list_apps'), 'सीता थापा×राजु थापा×रमेश थापा×');
+    assert.equal(await page.textContent('#list_mrtks'), 'गीता थापा×हरि थापा×');
     assert.equal(await page.textContent('#list_lands'), 'चौतारा-५: १०१,१०२×इर्खु-२: ७×');
     assert.deepEqual(consoleErrors, []);
     await context.close();
