@@ -6,18 +6,13 @@ import { readFile } from 'node:fs/promises';
 import { after, before, describe, test } from 'node:test';
 import XLSX from 'xlsx';
 import { startHarness } from '../support/browser.js';
+import { answerDialogs } from '../support/dialogs.js';
 
 const LOOKUP = '/registration/local_level_old_new/';
 const DATASET = '**/registration/land_valuation_final.json';
 const DISTRICT = '1785161009215';
 const MELAMCHI = '1785300621491';
 const MARKUP = '<img src=x onerror=alert(1)>';
-
-function answerDialogs(page) {
-  const seen = [];
-  page.on('dialog', (dialog) => { seen.push(dialog.message()); return dialog.accept(); });
-  return seen;
-}
 
 // `dataset` null answers the bundle's file with 404; `workingCopy` is put
 // under land_db_v6 before the page starts.
@@ -31,7 +26,7 @@ async function open(harness, { dataset, workingCopy } = {}) {
   if (workingCopy !== undefined) {
     await session.context.addInitScript((text) => localStorage.setItem('land_db_v6', text), workingCopy);
   }
-  const dialogs = answerDialogs(session.page);
+  const dialogs = answerDialogs(session.page).seen;
   await session.page.goto(harness.url(LOOKUP));
   await session.page.waitForSelector('html[data-ready="true"]');
   return { ...session, dialogs };

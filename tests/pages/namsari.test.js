@@ -4,23 +4,13 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { startHarness } from '../support/browser.js';
+import { answerDialogs } from '../support/dialogs.js';
 import { convertWithOffice } from '../support/office.js';
 
 const PAGE = '/tippani/namsari_tippani/';
 const KEY = 'namsari_v3_storage';
 const PERMANENT = 'namsari_persistent_v2';
 const DATA_FILES = ['**/registration/land_valuation_final.json', '**/tool/land_revenue_master_data.json'];
-
-// Answers the page's dialogs from a queue and records their texts.
-function answerDialogs(page) {
-  const seen = [];
-  const answers = [];
-  page.on('dialog', (dialog) => {
-    seen.push(dialog.message());
-    return answers.shift() ? dialog.accept() : dialog.dismiss();
-  });
-  return { seen, answer: (...next) => answers.push(...next) };
-}
 
 async function open(harness, { missingData = false, storage = null } = {}) {
   const session = await harness.newPage();
@@ -38,7 +28,7 @@ async function open(harness, { missingData = false, storage = null } = {}) {
   await page.setViewportSize({ width: 1400, height: 1000 });
   await page.goto(harness.url(PAGE));
   await page.waitForSelector('html[data-ready="true"]');
-  return { ...session, warnings, dialogs: answerDialogs(page) };
+  return { ...session, warnings, dialogs: answerDialogs(page, { otherwise: 'dismiss' }) };
 }
 
 // What the sheet shows, blanks collapsed.

@@ -6,6 +6,7 @@ import { readFile } from 'node:fs/promises';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { startHarness } from '../support/browser.js';
+import { answerDialogs } from '../support/dialogs.js';
 
 const EDITOR = '/registration/data-entry.html';
 const LOOKUP = '/registration/';
@@ -18,23 +19,9 @@ let harness;
 before(async () => { harness = await startHarness(); });
 after(async () => { await harness?.close(); });
 
-// Dialogs answered from a queue (a text for a prompt, true/false for a
-// confirm; an empty queue accepts as offered); every message is recorded.
-function dialogs(page) {
-  const answers = [];
-  const messages = [];
-  page.on('dialog', (dialog) => {
-    messages.push(dialog.message());
-    const answer = answers.shift();
-    if (answer === false) dialog.dismiss();
-    else dialog.accept(typeof answer === 'string' ? answer : dialog.defaultValue());
-  });
-  return { answers, messages };
-}
-
 async function openEditor() {
   const opened = await harness.newPage();
-  opened.dialog = dialogs(opened.page);
+  opened.dialog = answerDialogs(opened.page);
   await opened.page.goto(harness.url(EDITOR));
   await opened.page.waitForSelector('html[data-ready="true"]');
   return opened;
@@ -67,7 +54,7 @@ async function saveRate(page, dialog, { scope, road, classification, price }) {
   if (classification !== undefined) await page.fill('#classification', classification);
   await page.fill('#price', price);
   await page.click('#saveBtn');
-  return dialog.messages.at(-1);
+  return dialog.seen.at(-1);
 }
 
 describe('valuation data editor', () => {
@@ -83,33 +70,33 @@ describe('valuation data editor', () => {
     // Setup: a local level needs a district; typed markup prints as text.
     await page.fill('#localInput', LOCAL);
     await page.click('#addLocalBtn');
-    assert.equal(dialog.messages.at(-1), 'जिल्ला छान्नुहोस्');
+    assert.equal(dialog.seen.at(-1), 'जिल्ला छान्नुहोस्');
     for (const name of [`  ${DISTRICT} `, MARKUP, '   ']) {
       await page.fill('#distInput', name);
       await page.click('#addDistBtn');
     }
     assert.deepEqual(await page.locator('#distList li').allTextContents(), [DISTRICT, MARKUP]);
     assert.equal(await page.locator('img').count(), 0);
-    dialog.answers.push(false);
+    dialog.answer(false);
     await page.locator('#distList li').nth(1).getByRole('button', { name: 'मेटाउनुहोस्' }).click();
-    dialog.answers.push(true);
+    dialog.answer(true);
     await page.locator('#distList li').nth(1).getByRole('button', { name: 'मेटाउनुहोस्' }).click();
-    assert.deepEqual(dialog.messages.slice(-2), Array(2).fill('जिल्ला र यसका सबै डाटाहरू मेटिनेछन्। निश्चित हुनुहुन्छ?'));
+    assert.deepEqual(dialog.seen.slice(-2), Array(2).fill('जिल्ला र यसका सबै डाटाहरू मेटिनेछन्। निश्चित हुनुहुन्छ?'));
     assert.deepEqual(await counters(page), ['1', '0']);
 
     await page.selectOption('#distSelectSetup', { label: DISTRICT });
     await page.fill('#localInput', 'चौतारा');
     await page.click('#addLocalBtn');
-    dialog.answers.push(LOCAL);
+    dialog.answer(LOCAL);
     await page.locator('#localList li').first().getByRole('button', { name: 'सच्याउनुहोस्' }).click();
-    assert.equal(dialog.messages.at(-1), 'पालिकाको नाम सच्याउनुहोस्:');
+    assert.equal(dialog.seen.at(-1), 'पालिकाको नाम सच्याउनुहोस्:');
     assert.deepEqual(await page.locator('#localList li').allTextContents(), [LOCAL]);
 
     // Mapping: wards 1 to 12 generated twice stay twelve; links per ward.
     await tab(page, 'वडा र साविक म्यापिङ');
     assert.equal(await page.textContent('#tabTitle'), 'वडा र साविक म्यापिङ');
     await page.click('#generateBtn');
-    assert.equal(dialog.messages.at(-1), 'विवरण पुगेन');
+    assert.equal(dialog.seen.at(-1), 'विवरण पुगेन');
     await page.selectOption('#mapLocalSelect', { label: `${DISTRICT} -> ${LOCAL}` });
     const { districts: [{ id: districtId, locals: [{ id: localId }] }] } = await stored(page);
     assert.equal(await page.evaluate(() => localStorage.getItem('last_l')), localId);
@@ -122,18 +109,18 @@ describe('valuation data editor', () => {
     const card = (ward) => page.locator(`.ward-card[data-ward="${ward}"]`);
     assert.equal(await card(5).locator('li').textContent(), 'साविक विवरण जोडिएको छैन');
 
-    dialog.answers.push('चौतारा'); // the proposed ward list is taken as offered
+    dialog.answer('चौतारा'); // the proposed ward list is taken as offered
     await card(5).getByRole('button', { name: '+ साविक थप्नुहोस्' }).click();
-    assert.deepEqual(dialog.messages.slice(-2), ['साविक गा.वि.स.को नाम लेख्नुहोस्:', 'साविक वडा नं. लेख्नुहोस्:\n(रेन्जको लागि १-९ वा छुट्टाछुट्टैको लागि १, ४, ५ लेख्नुहोस्)']);
+    assert.deepEqual(dialog.seen.slice(-2), ['साविक गा.वि.स.को नाम लेख्नुहोस्:', 'साविक वडा नं. लेख्नुहोस्:\n(रेन्जको लागि १-९ वा छुट्टाछुट्टैको लागि १, ४, ५ लेख्नुहोस्)']);
     assert.equal(await card(5).locator('.link-item').textContent(), 'साविक चौतारा (वडा: १-९)');
-    dialog.answers.push(false);
+    dialog.answer(false);
     await card(1).getByRole('button', { name: '+ साविक थप्नुहोस्' }).click();
-    dialog.answers.push(' स्याउले', '1-9 ');
+    dialog.answer(' स्याउले', '1-9 ');
     await card(1).getByRole('button', { name: '+ साविक थप्नुहोस्' }).click();
-    dialog.answers.push('बतासे', false);
+    dialog.answer('बतासे', false);
     await card(1).getByRole('button', { name: 'सच्याउनुहोस्' }).click();
     assert.equal(await card(1).locator('.link-item').textContent(), 'साविक स्याउले (वडा: 1-9)', 'a cancelled second answer changes nothing');
-    dialog.answers.push('बतासे', '१-५');
+    dialog.answer('बतासे', '१-५');
     await card(2).getByRole('button', { name: '+ साविक थप्नुहोस्' }).click();
     await card(2).getByRole('button', { name: 'मेटाउनुहोस्' }).click();
     assert.equal(await card(2).locator('.link-item').count(), 0);
@@ -155,7 +142,7 @@ describe('valuation data editor', () => {
     await targetRow(page, 5, 'चौतारा').locator('.target-wards').fill('5,8');
     await page.fill('#price', '');
     await page.click('#saveBtn');
-    assert.equal(dialog.messages.at(-1), 'विवरण पुरा भर्नुहोस्।');
+    assert.equal(dialog.seen.at(-1), 'विवरण पुरा भर्नुहोस्।');
     assert.equal(await saveRate(page, dialog, { scope: 'specific', road: 'वनदेउ चौतारा सडक', price: '6400000' }), '1 वटा सडक सुरक्षित भयो।');
     assert.equal(await page.textContent('#tabTitle'), 'विवरण रिपोर्ट');
     assert.equal(await page.isVisible('#recordsTable'), true);
@@ -189,7 +176,7 @@ describe('valuation data editor', () => {
     assert.equal(await page.inputValue('#roadType'), 'वनदेउ चौतारा सडक');
     await page.fill('#price', '6500000');
     await page.click('#saveBtn');
-    assert.equal(dialog.messages.at(-1), 'अपडेट भयो');
+    assert.equal(dialog.seen.at(-1), 'अपडेट भयो');
     assert.deepEqual((await stored(page)).valuations.map((r) => r.price), ['6500000', '1600000', '1600000']);
 
     await page.fill('#searchBox', 'गोरेटो');
@@ -258,22 +245,22 @@ describe('valuation data editor', () => {
     assert.equal(await page.locator('#localList li').count(), 12);
     const ofLocal = bundle.valuations.filter((row) => row.lId === '1785161089791').length;
     assert.ok(ofLocal > 0);
-    dialog.answers.push(true);
+    dialog.answer(true);
     await page.locator('#localList li', { hasText: LOCAL }).getByRole('button', { name: 'मेटाउनुहोस्' }).click();
-    assert.equal(dialog.messages.at(-1), 'पालिका र यसका सबै डाटाहरू मेटिनेछन्।');
+    assert.equal(dialog.seen.at(-1), 'पालिका र यसका सबै डाटाहरू मेटिनेछन्।');
     assert.deepEqual(await counters(page), ['1', String(rowCount - ofLocal)]);
     assert.equal(await page.locator('#recordsTable tbody tr', { hasText: LOCAL }).count(), 0);
 
     await tab(page, 'विवरण रिपोर्ट');
-    dialog.answers.push(false);
+    dialog.answer(false);
     await recordRows(page).first().getByRole('button', { name: 'मेटाउनुहोस्' }).click();
-    dialog.answers.push(true);
+    dialog.answer(true);
     await recordRows(page).first().getByRole('button', { name: 'मेटाउनुहोस्' }).click();
-    assert.deepEqual(dialog.messages.slice(-2), Array(2).fill('यो मूल्याङ्कन रेकर्ड मेट्नुहुन्छ?'));
+    assert.deepEqual(dialog.seen.slice(-2), Array(2).fill('यो मूल्याङ्कन रेकर्ड मेट्नुहुन्छ?'));
     assert.deepEqual(await counters(page), ['1', String(rowCount - ofLocal - 1)]);
-    dialog.answers.push(true);
+    dialog.answer(true);
     await page.click('#deleteAllBtn');
-    assert.equal(dialog.messages.at(-1), 'सावधान! सबै मूल्याङ्कन विवरणहरू मेटिनेछन्।');
+    assert.equal(dialog.seen.at(-1), 'सावधान! सबै मूल्याङ्कन विवरणहरू मेटिनेछन्।');
     const left = await stored(page);
     assert.deepEqual([left.valuations, left.districts[0].locals.length], [[], 11]);
     assert.deepEqual(consoleErrors, []);
@@ -294,10 +281,10 @@ describe('valuation data editor', () => {
     let loads = 0;
     page.on('load', () => { loads += 1; });
     for (const [name, body] of cases) {
-      const seen = dialog.messages.length;
+      const seen = dialog.seen.length;
       await page.setInputFiles('#importFile', { name: 'land_valuation_final.json', mimeType: 'application/json', buffer: Buffer.from(body) });
-      while (dialog.messages.length === seen) await page.waitForTimeout(50);
-      assert.match(dialog.messages.at(-1), /^यो फाइल मूल्याङ्कन डाटा .+फाइल लिइएन; हालको डाटा जस्ताको तस्तै छ।$/, name);
+      while (dialog.seen.length === seen) await page.waitForTimeout(50);
+      assert.match(dialog.seen.at(-1), /^यो फाइल मूल्याङ्कन डाटा .+फाइल लिइएन; हालको डाटा जस्ताको तस्तै छ।$/, name);
       assert.equal(await storedText(page), before, name);
       assert.deepEqual(await counters(page), full, name);
     }

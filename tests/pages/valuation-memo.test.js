@@ -2,6 +2,7 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { after, before, describe, test } from 'node:test';
 import { startHarness } from '../support/browser.js';
+import { answerDialogs } from '../support/dialogs.js';
 import { convertWithOffice } from '../support/office.js';
 
 const MEMO = '/tippani/template.html';
@@ -15,17 +16,6 @@ const PARAGRAPH_END = 'को आधारमा तपशिलका कित
 const CLASSIFIED = ' र जग्गाको वर्गिकरण समेत';
 const INDRAWATI = 'इन्द्रावती गाउँपालिका';
 const CHAUTARA = 'चौतारा साँगाचोकगढी नगरपालिका';
-
-// Answers the page's dialogs from a queue (nothing queued: dismiss) and records their texts.
-function answerDialogs(page) {
-  const seen = [];
-  const answers = [];
-  page.on('dialog', (dialog) => {
-    seen.push(dialog.message());
-    return answers.shift() ? dialog.accept() : dialog.dismiss();
-  });
-  return { seen, answer: (...next) => answers.push(...next) };
-}
 
 async function ready(page) {
   await page.waitForSelector('html[data-ready="true"]');
@@ -44,7 +34,7 @@ async function open(harness, { missing = [], settings } = {}) {
   await session.page.setViewportSize({ width: 1400, height: 1000 });
   await session.page.goto(harness.url(MEMO));
   await ready(session.page);
-  return { ...session, dialogs: answerDialogs(session.page) };
+  return { ...session, dialogs: answerDialogs(session.page, { otherwise: 'dismiss' }) };
 }
 
 async function reload(page) {

@@ -6,6 +6,7 @@ import { readFile } from 'node:fs/promises';
 import { after, before, describe, test } from 'node:test';
 import XLSX from 'xlsx';
 import { startHarness } from '../support/browser.js';
+import { answerDialogs } from '../support/dialogs.js';
 
 const REPORT = '/registration/valuation_report/';
 const DATASET = '**/registration/land_valuation_final.json';
@@ -14,12 +15,6 @@ const TRIPURA = '1785319433542';
 const JUGAL = '1785304673174';
 const MARKUP = '<img src=x onerror=alert(1)>';
 
-function answerDialogs(page) {
-  const seen = [];
-  page.on('dialog', (dialog) => { seen.push(dialog.message()); return dialog.accept(); });
-  return seen;
-}
-
 async function open(harness, { dataset } = {}) {
   const session = await harness.newPage();
   if (dataset !== undefined) {
@@ -27,7 +22,7 @@ async function open(harness, { dataset } = {}) {
       ? route.fulfill({ status: 404, body: 'not found' })
       : route.fulfill({ status: 200, contentType: 'application/json', body: dataset })));
   }
-  const dialogs = answerDialogs(session.page);
+  const dialogs = answerDialogs(session.page).seen;
   await session.page.goto(harness.url(REPORT));
   await session.page.waitForSelector('html[data-ready="true"]');
   return { ...session, dialogs };

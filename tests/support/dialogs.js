@@ -1,0 +1,17 @@
+// Answers a page's alerts, confirms and prompts and records their texts.
+// Answers are queued with answer(...): true accepts, false dismisses, a text
+// accepts a prompt with that text. With nothing queued the dialog is accepted
+// (a prompt keeps its proposed text) or, with { otherwise: 'dismiss' },
+// dismissed.
+export function answerDialogs(page, { otherwise = 'accept' } = {}) {
+  const seen = [];
+  const queue = [];
+  page.on('dialog', (dialog) => {
+    seen.push(dialog.message());
+    const answer = queue.length ? queue.shift() : otherwise === 'accept';
+    if (answer === false) return dialog.dismiss();
+    if (typeof answer === 'string') return dialog.accept(answer);
+    return dialog.accept(dialog.type() === 'prompt' ? dialog.defaultValue() : undefined);
+  });
+  return { seen, answer: (...next) => queue.push(...next) };
+}
