@@ -20,7 +20,8 @@ const optionTexts = (page, id) => page.$$eval(`#${id} option`, (options) => opti
 
 async function openCalculator(page, url) {
   await page.goto(url(CALCULATOR));
-  await page.waitForSelector('#selectors:not([hidden])');
+  await page.waitForSelector('html[data-ready="true"]');
+  assert.equal(await page.isVisible('#selectors'), true);
 }
 
 async function fillArea(page, [ropani, aana, paisa, daam]) {
@@ -187,7 +188,7 @@ describe('kutabali rate editor', () => {
 
   async function openEditor(page, url) {
     await page.goto(url(EDITOR));
-    await page.waitForFunction(() => document.getElementById('activeFY').value !== '');
+    await page.waitForSelector('html[data-ready="true"]');
   }
 
   test('importing the bundle file and exporting it gives the same file', async () => {
@@ -306,14 +307,18 @@ describe('kutabali rate editor', () => {
     await context.close();
   });
 
-  test('an unreadable working copy is kept aside and the editor starts from the bundle file', async () => {
+  test('an unreadable working copy is kept aside and the editor starts from the defaults', async () => {
     const { page, context, consoleErrors, url } = await harness.newPage();
     await openEditor(page, url);
     await page.evaluate((key) => localStorage.setItem(key, '{"regions": [oops'), KEY);
     await page.reload();
-    await page.waitForFunction((key) => localStorage.getItem(key) !== null, KEY);
+    await page.waitForSelector('html[data-ready="true"]');
     assert.equal(await page.evaluate((key) => localStorage.getItem(`${key}.corrupt`), KEY), '{"regions": [oops');
-    assert.deepEqual(JSON.parse(await stored(page)), bundle);
+    assert.equal(await stored(page), null);
+    assert.equal(await page.inputValue('#activeFY'), '83/84');
+    assert.deepEqual(await page.$$eval('#ltList li span', (s) => s.map((x) => x.textContent)), ['अब्बल', 'दोयम', 'सीम', 'चाहार']);
+    await page.click('[data-tab="tab-linking"]');
+    assert.equal(await page.locator('.region-card').count(), 0);
     assert.match(await page.textContent('#status'), /kutabali_admin_config\.corrupt/);
     assert.deepEqual(consoleErrors, []);
     await context.close();
