@@ -270,7 +270,7 @@ describe('minimum-valuation lookup page', () => {
     await context.close();
   });
 
-  test('a corrupt stored history is kept aside and the page starts empty', async () => {
+  test('a corrupt stored history and system are kept aside and the page starts empty', async () => {
     const { page, context } = await open(harness);
     await page.evaluate(() => {
       localStorage.setItem('min_val_history', '[{"wada": "5", broken');
@@ -281,6 +281,8 @@ describe('minimum-valuation lookup page', () => {
     assert.equal(await page.textContent('#history-list'), 'डाटा छैन');
     assert.equal(await page.getAttribute('#sys-legacy', 'aria-pressed'), 'true');
     assert.equal(await page.evaluate(() => localStorage.getItem('min_val_history.corrupt')), '[{"wada": "5", broken');
+    assert.deepEqual(await page.evaluate(() => [localStorage.getItem('val_sys_mode'), localStorage.getItem('val_sys_mode.corrupt')]),
+      [null, 'nonsense']);
     await fillParcel(page, { ward: '1', kitta: '1', rapd: ['1', '0', '0', '0'], rate: '1000' });
     await page.press('#ropani', 'Enter');
     assert.equal((await storedHistory(page)).length, 1);
@@ -349,14 +351,15 @@ describe('minimum-valuation lookup page', () => {
   test('the local-level loader reports a missing dataset and leaves a plain field', async () => {
     const { page, context, consoleErrors } = await open(harness, { missingDataset: true });
     const names = await page.evaluate(async () => {
-      document.body.insertAdjacentHTML('beforeend', '<input id="l_vdc"><datalist id="vdc_list"></datalist>');
+      // A list the page wrote itself is neither linked nor used for completion.
+      document.body.insertAdjacentHTML('beforeend', '<input id="l_vdc"><datalist id="vdc_list"><option value="सिन्धुकोट"></option></datalist>');
       await new Promise((resolve) => {
         document.head.append(Object.assign(document.createElement('script'), { src: '/reuse/vdcload.js', onload: resolve }));
       });
       await window.VDCManager.init('l_vdc', 'vdc_list');
-      return document.querySelectorAll('#vdc_list option').length;
+      return [document.querySelectorAll('#vdc_list option').length, document.getElementById('l_vdc').getAttribute('list')];
     });
-    assert.equal(names, 0);
+    assert.deepEqual(names, [1, null]);
     assert.ok(consoleErrors.some((text) => text.startsWith('VDC Data load failed:')), consoleErrors.join('\n'));
     await page.fill('#l_vdc', 'सि');
     await page.press('#l_vdc', 'Tab');

@@ -65,7 +65,10 @@ var VDCManager = (() => {
         const [, data] = await Promise.all([loadHelpers(), fetchDataset()]);
         manager.db = data;
       } catch (error) {
+        // Without the dataset the field stays a plain text field: no list and
+        // no completion from whatever options the page's list may carry.
         console.error('VDC Data load failed:', error);
+        return;
       }
       manager.populate(datalistId);
       manager.setupTabAutocomplete(inputId, datalistId);
