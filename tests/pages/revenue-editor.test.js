@@ -35,6 +35,7 @@ async function openEditor() {
   const opened = await harness.newPage();
   opened.dialog = dialogs(opened.page);
   await opened.page.goto(harness.url(EDITOR));
+  await opened.page.waitForSelector('html[data-ready="true"]', { state: 'attached' });
   return opened;
 }
 

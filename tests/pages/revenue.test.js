@@ -27,7 +27,10 @@ async function openAdvanced({ route } = {}) {
   return opened;
 }
 
-const ready = (page) => page.waitForFunction(() => document.querySelector('#province').options.length > 0);
+async function ready(page) {
+  await page.waitForSelector('html[data-ready="true"]', { state: 'attached' });
+  await page.waitForFunction(() => document.querySelector('#province').options.length > 0);
+}
 
 async function chooseTitle(page, title) {
   await page.click('#karobarInput');
@@ -246,8 +249,8 @@ describe('advanced revenue calculator', () => {
     ];
     for (const [name, route] of cases) {
       const { page, context, consoleErrors } = await openAdvanced({ route });
-      await page.waitForFunction(() => document.readyState === 'complete');
-      await page.waitForTimeout(200);
+      // The page still comes up, without provinces.
+      await page.waitForSelector('html[data-ready="true"]', { state: 'attached' });
       assert.equal(await page.locator('#province option').count(), 0, name);
       assert.ok(consoleErrors.some((text) => text.startsWith('JSON Error')), name);
       assert.ok(consoleErrors.every((text) => text.startsWith('JSON Error') || text.includes('404')), `${name}: ${consoleErrors}`);
@@ -265,6 +268,7 @@ describe('simple revenue calculator', () => {
   test('revenue, an exemption shared among the parties, and unticking it', async () => {
     const { page, context, outside, consoleErrors } = await harness.newPage();
     await page.goto(harness.url(SIMPLE));
+    await page.waitForSelector('html[data-ready="true"]', { state: 'attached' });
     assert.deepEqual(await amounts(page), ['रु. ०', 'रु. ०', 'रु. ०']);
     assert.equal(await isShown(page, '#chhutResultRow'), false);
 
