@@ -217,6 +217,23 @@ describe('malpot calculator', () => {
     await context.close();
   });
 
+  test('up to 768 px the side bar hides behind the top bar\'s menu button; a link closes it', async () => {
+    const { page, context } = await open(CALCULATOR);
+    await ready(page);
+    await page.setViewportSize({ width: 769, height: 800 });
+    assert.equal(await page.isVisible('#menuBtn'), false);
+    assert.equal(await page.$eval('#sidebar', (el) => el.getBoundingClientRect().left), 0);
+    await page.setViewportSize({ width: 768, height: 800 });
+    assert.equal(await page.textContent('#topbar span'), 'गुठी क्याल्कुलेटर');
+    await page.waitForFunction(() => document.getElementById('sidebar').getBoundingClientRect().right <= 0);
+    await page.click('#menuBtn');
+    await page.waitForFunction(() => document.getElementById('sidebar').getBoundingClientRect().left === 0);
+    await page.locator('#sidebar a[aria-current="page"]').evaluate((link) => link.addEventListener('click', (e) => e.preventDefault()));
+    await page.click('#sidebar a[aria-current="page"]');
+    await page.waitForFunction(() => document.getElementById('sidebar').getBoundingClientRect().right <= 0);
+    await context.close();
+  });
+
   test('a missing or broken data file leaves the page inert without a crash', async () => {
     const cases = [
       ['missing', 'not found', 404],
@@ -393,13 +410,20 @@ describe('malpot rate editor', () => {
     await context.close();
   });
 
-  test('an unreadable stored copy is kept aside and the editor starts from the bundle file', async () => {
+  test('an unreadable stored copy is kept aside and the editor starts from the defaults', async () => {
     const { page, context, pageErrors } = await open(EDITOR, { storage: { guthi_admin_config: '{"activeFY": "8' } });
-    await page.waitForFunction(() => localStorage.getItem('guthi_admin_config') !== null);
+    await page.waitForFunction(() => localStorage.getItem('guthi_admin_config.corrupt') !== null);
     assert.equal(await stored(page, 'guthi_admin_config.corrupt'), '{"activeFY": "8');
-    assert.deepEqual(await storedConfig(page), bundle);
+    await page.waitForFunction(() => !document.getElementById('notice').classList.contains('hidden'));
     assert.match(await page.textContent('#notice'), /guthi_admin_config\.corrupt/);
-    assert.equal(await page.inputValue('#activeFY'), '83/84');
+    assert.equal(await page.inputValue('#activeFY'), '82/83');
+    assert.deepEqual(await page.locator('#btList li span').allTextContents(), [GAUN, NAGAR]);
+    // the first edit saves the working copy again; the kept text stays aside
+    await page.fill('#newBT', 'महानगर');
+    await page.click('#addBtBtn');
+    await page.waitForFunction(() => localStorage.getItem('guthi_admin_config') !== null);
+    assert.deepEqual((await storedConfig(page)).allBTs, [GAUN, NAGAR, 'महानगर']);
+    assert.equal(await stored(page, 'guthi_admin_config.corrupt'), '{"activeFY": "8');
     assert.deepEqual(pageErrors, []);
     await context.close();
   });
