@@ -283,7 +283,9 @@ describe('malpot rate editor', () => {
     const { page, context, consoleErrors, outside } = await open(EDITOR);
     assert.equal(await page.title(), 'Tamrex - Data Management');
     assert.equal(await stored(page, 'guthi_admin_config'), null);
-    await upload(page, 'config.json', bundleText);
+    // through the header button, which opens the hidden file picker
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('text=JSON अपलोड')]);
+    await chooser.setFiles({ name: 'config.json', mimeType: 'application/json', buffer: Buffer.from(bundleText) });
     await page.waitForFunction(() => localStorage.getItem('guthi_admin_config') !== null);
     assert.deepEqual(await storedConfig(page), bundle);
     assert.equal(await page.inputValue('#activeFY'), '83/84');
