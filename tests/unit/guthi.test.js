@@ -82,16 +82,16 @@ describe('fiscal years owed', () => {
   const years = ['79/80', '80/81', '81/82', '82/83', '83/84'];
   test('arrears are the years strictly between last paid and current', () => {
     const cases = [
-      ['80/81', ['81/82', '82/83'], true],
-      ['82/83', [], true],
-      ['79/80', ['80/81', '81/82', '82/83'], true],
-      ['83/84', [], false], // the current year already paid: nothing is owed
-      ['99/00', [], true], // unknown year: no arrears can be told
+      ['80/81', ['81/82', '82/83']],
+      ['82/83', []],
+      ['79/80', ['80/81', '81/82', '82/83']],
+      ['83/84', []],
+      ['99/00', []], // unknown year: no arrears can be told
     ];
-    for (const [paid, arrearsYears, currentDue] of cases) {
-      assert.deepEqual(yearsOwed(years, paid, '83/84'), { arrearsYears, currentDue }, paid);
+    for (const [paid, arrearsYears] of cases) {
+      assert.deepEqual(yearsOwed(years, paid, '83/84'), { arrearsYears }, paid);
     }
-    assert.deepEqual(yearsOwed(years, '83/84', '81/82'), { arrearsYears: [], currentDue: false });
+    assert.deepEqual(yearsOwed(years, '83/84', '81/82'), { arrearsYears: [] });
   });
 });
 
@@ -109,8 +109,10 @@ describe('malpot with the carried rates', () => {
     [HILLS, GAUN, '3-0-0-0', '82/83', 'magh', [0, 120, -6, 114]],
     [HILLS, GAUN, '1-0-0-0', '81/82', 'normal', [40, 40, 8, 88]],
     [HILLS, GAUN, '1-3-2-1.25', '82/83', 'normal', [0, 49, 0, 49]],
-    // the current year already paid: nothing owed, whatever the timing
-    [HILLS, GAUN, '1-0-0-0', '83/84', 'asar', [0, 0, 0, 0]],
+    // last paid 83/84, the current year: no arrears, but the current year is
+    // still charged, with its timing
+    [HILLS, GAUN, '1-0-0-0', '83/84', 'asar', [0, 40, 2, 42]],
+    [HILLS, GAUN, '1-0-0-0', '83/84', 'normal', [0, 40, 0, 40]],
   ];
   for (const [region, bodyType, area, lastPaidFY, timing, expected] of cases) {
     test(`${bodyType} ${area} paid ${lastPaidFY} ${timing} → ${expected.join('/')}`, () => {

@@ -128,15 +128,15 @@ export function areaInRopaniExact(fields) {
 
 // ------------------------------------------------------------ fiscal years
 
-// The years owed after a last-paid year, in the order of the data's year list:
-// the arrears are the years strictly between the last-paid and the current
-// year, and the current year is owed unless it (or a later year) is already
-// paid. A last-paid year missing from the list yields no arrears.
+// The arrears after a last-paid year, in the order of the data's year list:
+// the years strictly between the last-paid and the current year. The current
+// year itself is always charged by the calculators, whichever year was last
+// paid (the office's rule: last paid 82/83 or 83/84 both leave the current
+// year to pay). A last-paid year missing from the list yields no arrears.
 export function yearsOwed(allFYs, lastPaidFY, activeFY) {
   const years = Array.isArray(allFYs) ? allFYs : [];
   const paid = years.indexOf(lastPaidFY);
   const active = years.indexOf(activeFY);
   const arrearsYears = paid >= 0 && active > paid ? years.slice(paid + 1, active) : [];
-  const currentDue = !(paid >= 0 && active >= 0 && paid >= active);
-  return { arrearsYears, currentDue };
+  return { arrearsYears };
 }

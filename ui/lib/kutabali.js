@@ -5,7 +5,7 @@
 
 import { formatNeLocale } from './nepali.js';
 import {
-  ZERO, areaInRopaniExact, ceilWhole, exact, fraction, invalidAreaFields, mul, own,
+  areaInRopaniExact, ceilWhole, exact, fraction, invalidAreaFields, mul, own,
   percentOf, sum, toNumber, yearsOwed,
 } from './guthi.js';
 
@@ -106,10 +106,10 @@ export function calculateKutabali(data, input) {
   const record = rentRecordFor(data, region, landType, bodyType);
   const rent = muriExact(record);
   const column = priceColumn(data, region);
-  const { arrearsYears, currentDue } = yearsOwed(data?.allFYs, lastPaidFY, activeFY);
+  const { arrearsYears } = yearsOwed(data?.allFYs, lastPaidFY, activeFY);
   const rentOf = (fy) => mul(mul(area, rent), priceExact(data, fy, column));
 
-  const current = currentDue ? rentOf(activeFY) : ZERO;
+  const current = rentOf(activeFY);
   const arrears = sum(arrearsYears.map(rentOf));
   const penalty = percentOf(arrears, PENALTY_PERCENT);
 

@@ -82,10 +82,10 @@ export function calculateMalpot(config, input) {
   const { region, bodyType, lastPaidFY, timing } = input ?? {};
   const activeFY = config?.activeFY;
   const area = areaInRopaniExact(input);
-  const { arrearsYears, currentDue } = yearsOwed(config?.allFYs, lastPaidFY, activeFY);
+  const { arrearsYears } = yearsOwed(config?.allFYs, lastPaidFY, activeFY);
   const revenueOf = (fy) => mul(area, rateExact(config, region, fy, bodyType).rate);
 
-  const current = currentDue ? revenueOf(activeFY) : ZERO;
+  const current = revenueOf(activeFY);
   const arrears = sum(arrearsYears.map(revenueOf));
   const penaltyPercent = rateExact(config, region, lastPaidFY, bodyType).penalty;
   const penalty = ceilWhole(percentOf(arrears, penaltyPercent));
