@@ -36,6 +36,7 @@ describe('area adder page', () => {
   test('starts empty, in R-A-P-D mode, with its menu, from the bundle alone', async () => {
     const { page, context, outside, consoleErrors } = await harness.newPage();
     await page.goto(harness.url(ADDER));
+    await page.waitForSelector('html[data-ready="true"]');
     assert.equal(await page.title(), 'क्षेत्रफल (रोपनी-वर्ग मि.) एडर \\ कन्भर्टर');
     assert.deepEqual(await shown(page), {
       rapd: '0-0-0-0', sqm: '0 Sq. Meters', rows: [{ text: 'No entries yet', edge: 'rgb(203, 213, 225)' }],
@@ -138,7 +139,7 @@ describe('area adder page', () => {
     await context.close();
   });
 
-  test('with nothing to add, Add and Enter do nothing and Tab moves on', async () => {
+  test('with nothing to add, Add, Enter and Tab do nothing and Tab keeps the focus', async () => {
     const { page, context } = await harness.newPage();
     await page.goto(harness.url(ADDER));
     await typeRapd(page, ['0', '', '0', '']);
@@ -147,12 +148,17 @@ describe('area adder page', () => {
     assert.deepEqual(await fieldValues(page), ['0', '', '0', '', '']);
     await page.focus('#in-daam');
     await page.keyboard.press('Tab');
-    assert.equal(await page.evaluate(() => document.activeElement.id), 'btn-add');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'in-daam');
+    assert.deepEqual(await fieldValues(page), ['0', '', '0', '', '']);
+    await page.keyboard.press('Shift+Tab'); // the way out of the form
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'in-paisa');
 
     await page.click('#btn-mode-sqm');
     await page.fill('#in-sqm', '0');
     await page.press('#in-sqm', 'Enter');
+    await page.press('#in-sqm', 'Tab');
     assert.equal(await page.inputValue('#in-sqm'), '0');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'in-sqm');
     assert.deepEqual(await shown(page), {
       rapd: '0-0-0-0', sqm: '0 Sq. Meters', rows: [{ text: 'No entries yet', edge: 'rgb(203, 213, 225)' }],
     });

@@ -55,6 +55,7 @@ describe('area divider page', () => {
     const { page, context, outside, consoleErrors } = await harness.newPage();
     await page.setViewportSize({ width: 1280, height: 900 });
     await page.goto(harness.url(DIVIDER));
+    await page.waitForSelector('html[data-ready="true"]');
     assert.equal(await page.title(), 'Area Divider - क्षेत्रफल भाग लगाउने');
     assert.deepEqual(await totalBox(page), ['0-0-0-0', '0.00 Sq.m']);
     assert.deepEqual(await texts(page, '#history-content'), [EMPTY_HISTORY]);
