@@ -48,6 +48,56 @@ describe('portal home and hubs', () => {
     }
   });
 
+  test('each hub link and card says what it leads to and leads there', async () => {
+    // Label (a card's heading, else the link's text) and the address exactly
+    // as written in the page; folder pages end with "/".
+    const expected = {
+      '/': [
+        ['Home', 'index.html'], ['मुख्य पोर्टल', '/'], ['ऐन/निर्देशिका', '#laws'], ['सल्लाह सुझाव', '#feedback'],
+        ['Download for Windows', './downloads/Zelvor_0.1.0_x64_en-US.msi'],
+        ['रजिष्ट्रेशन', 'registration/'], ['मालपोत असुली क्याल्कुलेटर', 'malpot calculator/'],
+        ['कुतबाली असुली क्याल्कुलेटर', 'kutabali calculator/'], ['टिप्पणी र आदेशहरू', 'tippani/'],
+        ['रोपनी एडर', 'ropani adder/'], ['क्षेत्रफल बाँडफाँड', 'ropani divider/index.html'], ['अन्य सहयोगी टुलहरू', 'tool/'],
+        ['Mukta Font (Google)', '/Mukta.zip'],
+        ['नामसारी टिप्पणी', 'tippani/namsari_tippani/'], ['क्षेत्रफल (रोपनी/वर्ग मि.) बाँडफाँड', 'ropani divider/index.html'],
+        ['न्युनत्तम मुल्याङ्कन', 'registration/'], ['क्षेत्रफल जोड्ने तथा कन्भर्टर', 'ropani adder/'],
+        ['संशोधन टिप्पणी', 'tippani/sansodhan_tippani/'], ['अदालतको दाखिला खारेज टिप्पणी', 'tippani/adalat Dakhila Kharej/'],
+        ['राजस्व क्याल्कुलेटर Advance', 'tool/advance_rajaswo_calculator.html'],
+      ],
+      '/tool/': [
+        ['Home', '../index.html'], ['मुख्य पोर्टल', '../'], ['टुलहरू', 'index.html'],
+        ['मालपोत असुली', '/malpot calculator/'], ['कुतबाली असुली', '/kutabali calculator/'], ['रोपनी जोड्न', '/ropani adder/'],
+        ['क्षेत्रफल बाँडफाँड', '/ropani divider/index.html'], ['न्युनत्तम मूल्याङ्कन', '/registration/'], ['टिप्पणी फर्म्याट', '/tippani/'],
+        ['राजस्व क्याल्कुलेटर', '/tool/rajaswo_calculator.html'], ['क्षेत्रफल(रोपनी, वर्ग मि.) एडर', '/ropani adder/'],
+        ['स्थानीय तह साविक गा.वि.स.', '/registration/local_level_old_new/'],
+      ],
+      '/tippani/': [
+        ['मुख्य पृष्ठ', '/'], ['मालपोत असुली', '/malpot calculator/'], ['कुतबाली असुली', '/kutabali calculator/'],
+        ['रोपनी जोड्न', '/ropani adder/'], ['राजस्व क्याल्कुलेटर', '/tool/advance_rajaswo_calculator.html'],
+        ['न्युनत्तम मुल्याङ्कन', '/registration/'], ['टिप्पणी फर्म्याटहरू', '/tippani/index.html'],
+        ['अदालतको दाखिला खारेज', '/tippani/adalat Dakhila Kharej/'], ['शे.ब. दाखिला खारेज', '/tippani/seba dakhila kharej/'],
+        ['नामसारीको सूचना र आदेश', '/tippani/namsari suchana aades/'], ['नामसारीको टिप्पणी', '/tippani/namsari_tippani/'],
+        ['संसोधनको सूचना र आदेश', '/tippani/sansodhan/'], ['संसोधनको टिप्पणी', '/tippani/sansodhan_tippani/'],
+        ['प्रतिलिपी पुर्जा', '/tippani/pratilipi_purja/'], ['जग्गा दर्ता सिफारिस', '/tippani/jagga darta sifaris/'],
+        ['फन्ट डाउनलोड गर्नुहोस्', '/Mukta.zip'],
+      ],
+    };
+    for (const [address, links] of Object.entries(expected)) {
+      const { page, context } = await harness.newPage();
+      await page.goto(harness.url(address));
+      const found = await page.$$eval('a[href]', (anchors) => anchors.map((a) => [
+        (a.querySelector('h3, .title') ?? a).textContent.replace(/\s+/g, ' ').trim(),
+        a.getAttribute('href'),
+      ]));
+      for (const [label, href] of links) {
+        const targets = found.filter(([text]) => text === label).map(([, target]) => target);
+        assert.ok(targets.length > 0, `${address}: no link "${label}"`);
+        for (const target of targets) assert.equal(target, href, `${address}: "${label}"`);
+      }
+      await context.close();
+    }
+  });
+
   test('home page icons are drawn as soon as the document is parsed', async () => {
     const { page, context } = await harness.newPage();
     await page.goto(harness.url('/'), { waitUntil: 'domcontentloaded' });

@@ -5,12 +5,28 @@ import { NOT_FOUND_TEXT, SEARCH_INDEX, searchTools } from '../../ui/lib/search.j
 const names = (hits) => hits.map((entry) => entry.name);
 
 describe('tool search', () => {
-  test('the index holds the sixteen tools, each linked relative to the home page', () => {
-    assert.equal(SEARCH_INDEX.length, 16);
-    for (const { name, link } of SEARCH_INDEX) {
-      assert.ok(name && link, name);
-      assert.ok(!link.startsWith('/'), link);
-    }
+  test('the index holds the sixteen tools in order, each linked relative to the home page', () => {
+    // The same links are what the offline download stores, so a wrong one
+    // both misleads a click and leaves a page out of the offline copy.
+    const expected = [
+      ['मालपोत असुली क्याल्कुलेटर', 'malpot calculator/index.html'],
+      ['कुतबाली असुली क्याल्कुलेटर', 'kutabali calculator/index.html'],
+      ['क्षेत्रफल (रोपनी) एडर / कन्भर्टर टुल', 'ropani adder/index.html'],
+      ['क्षेत्रफल (रोपनी) बाँडफाँड (divider)', 'ropani divider/index.html'],
+      ['न्युनत्तम मूल्याङ्कन', 'registration/index.html'],
+      ['नामसारी टिप्पणी', 'tippani/namsari_tippani/index.html'],
+      ['नामसारी सूचना, आदेश र पत्र', 'tippani/namsari suchana aades/index.html'],
+      ['अदालतको दाखिला खारेज टिप्पणी', 'tippani/adalat Dakhila Kharej/index.html'],
+      ['शेषपछिको बकसपत्र दाखिला खारेज टिप्पणी', 'tippani/seba dakhila kharej/index.html'],
+      ['जग्गादर्ता सिफारिस फाराम', 'tippani/jagga darta sifaris/index.html'],
+      ['संशोधन टिप्पणी', 'tippani/sansodhan_tippani/index.html'],
+      ['संशोधन सुचना, आदेश र पत्र', 'tippani/sansodhan/index.html'],
+      ['राजस्व क्याल्कुलेटर', 'tool/rajaswo_calculator.html'],
+      ['राजस्व क्याल्कुलेटर Advance', 'tool/advance_rajaswo_calculator.html'],
+      ['स्थानीय तह विवरण', 'registration/local_level_old_new/index.html'],
+      ['न्युनत्तम मुल्याङ्कन रिपोर्ट', 'registration/valuation_report/index.html'],
+    ];
+    assert.deepEqual(SEARCH_INDEX.map(({ name, link }) => [name, link]), expected);
     assert.equal(NOT_FOUND_TEXT, 'भेटिएन');
   });
 
