@@ -35,6 +35,19 @@ describe('stored records', () => {
     assert.equal(warn.mock.callCount(), 2);
   });
 
+  test('a later unreadable value never overwrites one kept earlier', (t) => {
+    t.mock.method(console, 'warn', () => {});
+    const storage = memoryStorage({});
+    for (const text of ['{first', '{second', '{first', '{third']) {
+      storage.map.set('settings', text);
+      assert.equal(readStored('settings', null, { storage }), null);
+    }
+    assert.deepEqual(
+      [...storage.map].filter(([key]) => key.startsWith('settings.corrupt')),
+      [['settings.corrupt', '{first'], ['settings.corrupt.2', '{second'], ['settings.corrupt.3', '{third']],
+    );
+  });
+
   test('storage that throws behaves as empty and refuses writes', (t) => {
     t.mock.method(console, 'warn', () => {});
     const broken = { getItem() { throw new Error('denied'); }, setItem() { throw new Error('quota'); }, removeItem() {} };

@@ -102,13 +102,21 @@ var CommonHeader = (() => {
     } catch {
       // kept aside below
     }
+    // Like /reuse/storage.js: an earlier kept value is never overwritten; a
+    // different one goes to the first free ".corrupt.2", ".corrupt.3"…
+    let kept = SETTINGS_KEY + CORRUPT_SUFFIX;
     try {
-      storage.setItem(SETTINGS_KEY + CORRUPT_SUFFIX, text);
+      for (let n = 2; n <= 20; n += 1) {
+        const held = storage.getItem(kept);
+        if (held === null || held === text) break;
+        kept = `${SETTINGS_KEY}${CORRUPT_SUFFIX}.${n}`;
+      }
+      storage.setItem(kept, text);
       storage.removeItem(SETTINGS_KEY);
     } catch {
       // the fallback is still used
     }
-    console.warn(`storage: "${SETTINGS_KEY}" was not a valid record; kept it under "${SETTINGS_KEY}${CORRUPT_SUFFIX}" and started from defaults`);
+    console.warn(`storage: "${SETTINGS_KEY}" was not a valid record; kept it under "${kept}" and started from defaults`);
     return null;
   }
 

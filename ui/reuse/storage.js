@@ -6,6 +6,20 @@
 // unavailable (private modes, a full disk) behaves as empty.
 
 const CORRUPT_SUFFIX = '.corrupt';
+// Unreadable values kept per key before the oldest kept one is reused.
+const MAX_KEPT = 20;
+
+// Where to keep an unreadable value: key + ".corrupt", or, when that already
+// holds an earlier different value, the first free ".corrupt.2", ".corrupt.3"…
+// so that no kept text is ever overwritten by a later one.
+function corruptKey(storage, key, text) {
+  for (let n = 1; n <= MAX_KEPT; n += 1) {
+    const candidate = key + CORRUPT_SUFFIX + (n === 1 ? '' : `.${n}`);
+    const held = storage.getItem(candidate);
+    if (held === null || held === undefined || held === text) return candidate;
+  }
+  return key + CORRUPT_SUFFIX + `.${MAX_KEPT}`;
+}
 
 function defaultStorage() {
   try {
@@ -34,13 +48,15 @@ export function readStored(key, fallback, { isValid = () => true, storage = defa
   } catch {
     // kept aside below
   }
+  let kept = key + CORRUPT_SUFFIX;
   try {
-    storage.setItem(key + CORRUPT_SUFFIX, text);
+    kept = corruptKey(storage, key, text);
+    storage.setItem(kept, text);
     storage.removeItem(key);
   } catch {
     // nothing more can be done; the fallback is still used
   }
-  console.warn(`storage: "${key}" was not a valid record; kept it under "${key}${CORRUPT_SUFFIX}" and started from defaults`);
+  console.warn(`storage: "${key}" was not a valid record; kept it under "${kept}" and started from defaults`);
   return fallback;
 }
 
