@@ -117,6 +117,19 @@ describe('inheritance mutation memo page', () => {
     await context.close();
   });
 
+  test('digits typed into a date field turn Devanagari with "।" for ".", the caret where it was', async () => {
+    const { page, context } = await open(harness);
+    await page.click('#in_dt');
+    await page.keyboard.type('2081.05.12');
+    assert.equal(await page.inputValue('#in_dt'), '२०८१।०५।१२');
+    // a digit typed in the middle keeps the caret just after it
+    for (let i = 0; i < 2; i += 1) await page.keyboard.press('ArrowLeft');
+    await page.keyboard.type('1');
+    assert.equal(await page.inputValue('#in_dt'), '२०८१।०५।११२');
+    assert.equal(await page.$eval('#in_dt', (box) => [box.selectionStart, box.selectionEnd].join()), '9,9');
+    await context.close();
+  });
+
   test('a full case typed through the page gives the memo\'s sentences and survives a reload', async () => {
     const { page, context, consoleErrors } = await open(harness);
     await typeFullCase(page);
@@ -199,8 +212,9 @@ describe('inheritance mutation memo page', () => {
     await context.close();
   });
 
-  test('Reset asks first; OK clears the case but keeps the province and the generation choice', async () => {
-    const { page, context, dialogs } = await open(harness);
+  test('Reset asks first; OK clears the case but keeps the province, the generation choice and the office settings', async () => {
+    const office = JSON.stringify({ gov: 'नेपाल सरकार', ministry: '', dept: '', office: 'मालपोत कार्यालय', addr: 'धुलिखेल', def_dist: 'काभ्रेपलाञ्चोक' });
+    const { page, context, dialogs } = await open(harness, { storage: { global_office_settings: office } });
     await page.selectOption('#in_province', 'कोशी प्रदेश');
     await page.check('input[name="rel_type"][value="outside"]');
     await addApplicant(page, 'राम');
@@ -215,6 +229,8 @@ describe('inheritance mutation memo page', () => {
     assert.equal(await page.inputValue('#in_province'), 'कोशी प्रदेश');
     assert.equal(await page.isChecked('input[name="rel_type"][value="outside"]'), true);
     assert.ok((await sheet(page)).includes('कोशी प्रदेशको आर्थिक ऐन बमोजिमको सेवा शुल्क रू. ३५००'));
+    assert.equal(await stored(page, 'global_office_settings'), office);
+    assert.ok((await sheet(page)).includes('काभ्रेपलाञ्चोक जिल्ला'));
     await context.close();
   });
 
@@ -246,6 +262,19 @@ describe('inheritance mutation memo page', () => {
     await context.close();
   });
 
+  test('printing gives A4 pages with the memo and without the input panel', async () => {
+    const { page, context } = await open(harness);
+    await addApplicant(page, 'राम बहादुर थापा');
+    await page.emulateMedia({ media: 'print' });
+    assert.equal(await page.isVisible('.input-panel'), false);
+    assert.equal(await page.isVisible('#preview'), true);
+    const pdf = (await page.pdf({ preferCSSPageSize: true })).toString('latin1');
+    const boxes = [...pdf.matchAll(/\/MediaBox\s*\[\s*0 0 ([\d.]+) ([\d.]+)\s*\]/g)].map((m) => [Math.round(m[1]), Math.round(m[2])]);
+    assert.ok(boxes.length >= 1);
+    for (const box of boxes) assert.deepEqual(box, [595, 842], 'A4 portrait in points');
+    await context.close();
+  });
+
   test('the Word export opens in a word processor with the memo\'s text', async () => {
     const { page, context } = await open(harness);
     await addApplicant(page, 'राम बहादुर थापा');
@@ -261,7 +290,7 @@ describe('inheritance mutation memo page', () => {
       assert.equal(bytes.subarray(0, 3).toString('hex'), 'efbbbf', 'starts with a byte-order mark');
       assert.ok(bytes.toString('utf8').includes('border="1"'));
       const text = (await convertWithOffice(file)).replace(/\s+/g, ' ');
-      for (const part of ['टिप्पणी र आदेश', 'राम बहादुर थापा', 'साविक चौतारा वडा नं. ५ को कि.नं. १०१', 'आवश्यक निर्णयार्थ पेश ।']) {
+      for (const part of ['भूमि प्रशासन कार्यालय', 'चौतारा, सिन्धुपाल्चोक', 'टिप्पणी र आदेश', 'राम बहादुर थापा', 'साविक चौतारा वडा नं. ५ को कि.नं. १०१', 'आवश्यक निर्णयार्थ पेश ।']) {
         assert.ok(text.includes(part), `${part}\n in ${text}`);
       }
     } finally {
