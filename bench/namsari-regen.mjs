@@ -11,7 +11,7 @@ const PAGE = '/tippani/namsari_tippani/';
 const nepali = (n) => String(n).replace(/[0-9]/g, (d) => '०१२३४५६७८९'[d]);
 
 // 30 applicants (a third of them on the husband's side, five renouncing in
-// two consents), 3 deceased persons, 60 parcels in 10 groups with areas,
+// two consents), 5 deceased persons, 100 parcels in 10 groups with areas,
 // roads and rates, 6 tenants, 10 recommendation rows and 2 houses, with the
 // valuation table in the memo.
 function largeCase() {
@@ -19,7 +19,7 @@ function largeCase() {
     name: `निवेदक ${nepali(i + 1)} थापा`, type: i % 3 === 2 ? 'wife' : 'son', f: `बाबु ${nepali(i)}`, gf: `बाजे ${nepali(i)}`, renounce: i < 5,
   }));
   const lands = Array.from({ length: 10 }, (_, g) => ({
-    vdc: ['चौतारा', 'इर्खु', 'बतासे', 'स्याउले', 'कुभिन्डे'][g % 5], ward: nepali(g + 1), ks: Array.from({ length: 6 }, (_, k) => nepali(100 + g * 10 + k)),
+    vdc: ['चौतारा', 'इर्खु', 'बतासे', 'स्याउले', 'कुभिन्डे'][g % 5], ward: nepali(g + 1), ks: Array.from({ length: 10 }, (_, k) => nepali(100 + g * 10 + k)),
   }));
   const areas = {};
   const purchasePrices = {};
@@ -32,7 +32,11 @@ function largeCase() {
   }
   const state = {
     apps,
-    mrtks: [{ name: 'हरि थापा', rel: 'बाबु', dt: '२०८०।०१।०१' }, { name: 'गीता थापा', rel: 'आमा', dt: '२०८०।०५।०१' }, { name: 'राम थापा', rel: 'हजुरबा', dt: '२०७०।०१।०१' }],
+    mrtks: [
+      { name: 'हरि थापा', rel: 'बाबु', dt: '२०८०।०१।०१' }, { name: 'गीता थापा', rel: 'आमा', dt: '२०८०।०५।०१' },
+      { name: 'राम थापा', rel: 'हजुरबा', dt: '२०७०।०१।०१' }, { name: 'सीता थापा', rel: 'हजुरआमा', dt: '२०७२।०१।०१' },
+      { name: 'श्याम थापा', rel: 'काका', dt: '२०७८।०१।०१' },
+    ],
     lands,
     mohis: Array.from({ length: 6 }, (_, i) => ({ name: i % 2 ? `मोही ${nepali(i)}` : '', kittas: lands[i].ks.slice(0, 3) })),
     haq_groups: [
@@ -103,7 +107,7 @@ const harness = await startHarness();
 try {
   const large = await measure(harness, largeCase());
   const small = await measure(harness, smallCase());
-  console.log(`large case (30 applicants, 60 parcels in 10 groups)  ${large.ms.toFixed(2)} ms per keystroke, sheet ${large.size} chars (median of ${keystrokes})`);
+  console.log(`large case (30 applicants, 100 parcels in 10 groups)  ${large.ms.toFixed(2)} ms per keystroke, sheet ${large.size} chars (median of ${keystrokes})`);
   console.log(`small case (1 applicant, 1 parcel)                   ${small.ms.toFixed(2)} ms per keystroke, sheet ${small.size} chars (median of ${keystrokes})`);
   console.log(`ratio large/small: ${(large.ms / small.ms).toFixed(1)}`);
 } finally {

@@ -317,33 +317,43 @@ const INDENT = 'text-indent:50px;';
 
 // {records}, then either the rest in the same paragraph or, with the
 // valuation block, the block and the rest under it without indentation.
-export function decisionParagraphHtml(doc) {
+// As blocks: the valuation table between the records and the rest stands
+// apart, so a keystroke in the rest leaves the table alone.
+export function decisionBlocks(doc) {
   const records = esc(text(doc.inputs.in_moth_status));
   const rest = decisionRestHtml(doc);
   const valuation = valuationShown(doc.inputs) ? text(doc.valuation) : '';
-  if (!valuation) return `<p style="${INDENT}">${joinSpaced([records, rest])}</p>`;
-  return `<p style="${INDENT}">${records}</p>${valuation}<p>${rest}</p>`;
+  if (!valuation) return [`<p style="${INDENT}">${joinSpaced([records, rest])}</p>`];
+  return [`<p style="${INDENT}">${records}</p>`, valuation, `<p>${rest}</p>`];
 }
+
+export const decisionParagraphHtml = (doc) => decisionBlocks(doc).join('');
 
 // ---- the sheet ----------------------------------------------------------------
 
 /**
  * doc: { letterhead (HTML), district, state, inputs, vargNumbers, filterKeys,
  *        fees, valuation, houseRoad (HTML from the engine) }
+ * The memo as its top-level blocks in order (the page redraws only the
+ * blocks that changed); memoHtml is the same joined.
  */
-export function memoHtml(doc) {
+export function memoBlocks(doc) {
   const { inputs } = doc;
-  return `${doc.letterhead ?? ''}`
-    + '<div style="text-align:center; font-weight:bold; font-size:16pt; text-decoration:underline; margin-bottom:6px;">टिप्पणी र आदेश</div>'
-    + '<table style="width:100%; border:none; border-collapse:collapse; font-weight:bold; font-size:13pt; margin-bottom:6px;"><tr>'
-    + `<td style="border:none; padding:0; text-align:left;">मि.नं.: ${esc(blank(inputs.in_mn))}</td>`
-    + `<td style="border:none; padding:0; text-align:right;">मिति: ${esc(blank(inputs.in_dt))}</td>`
-    + '</tr></table>'
-    + partiesTableHtml(doc.state.apps, doc.state.mrtks)
-    + '<p style="text-indent:10px;">श्रीमान्,</p>'
-    + `<p style="${INDENT}">${applicationParagraphHtml(doc)}</p>`
-    + decisionParagraphHtml(doc);
+  return [
+    `${doc.letterhead ?? ''}`,
+    '<div style="text-align:center; font-weight:bold; font-size:16pt; text-decoration:underline; margin-bottom:6px;">टिप्पणी र आदेश</div>',
+    '<table style="width:100%; border:none; border-collapse:collapse; font-weight:bold; font-size:13pt; margin-bottom:6px;"><tr>'
+      + `<td style="border:none; padding:0; text-align:left;">मि.नं.: ${esc(blank(inputs.in_mn))}</td>`
+      + `<td style="border:none; padding:0; text-align:right;">मिति: ${esc(blank(inputs.in_dt))}</td>`
+      + '</tr></table>',
+    partiesTableHtml(doc.state.apps, doc.state.mrtks),
+    '<p style="text-indent:10px;">श्रीमान्,</p>',
+    `<p style="${INDENT}">${applicationParagraphHtml(doc)}</p>`,
+    ...decisionBlocks(doc),
+  ];
 }
+
+export const memoHtml = (doc) => memoBlocks(doc).join('');
 
 // ---- Word export --------------------------------------------------------------
 

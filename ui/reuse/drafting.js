@@ -18,7 +18,7 @@
 //   setupReset(button, { key, question, before })
 //   createPageScheduler(fn, delay)         debounce that also runs on leaving the page
 //   emblemSource(), readOfficeSettings(fallback), officeLetterheadHtml(fallback, options)
-//   replaceSheet(sheet, html)              puts a freshly built document in the sheet
+//   replaceSheet(sheet, html | blocks)     puts a freshly built document in the sheet
 
 import { digitsWhileTyping, letterheadTableHtml, normalisePairs, normaliseSnapshot, createScheduler } from '/lib/drafting.js';
 import { SETTINGS_KEY, isSettingsRecord, officeSettings } from '/lib/settings.js';
@@ -47,39 +47,86 @@ export function savePageRecord(key, record) {
 
 // The whole document is rebuilt from the record on every change, but only
 // what differs from the sheet on screen is written into it: a changed text
-// is set on the text node already there, a block of another shape replaces
+// is set on the text node already there, a node of another shape replaces
 // its old self. The browser then shapes and lays out again only the text
-// that changed, not the parties and valuation tables around it, which keeps
-// a keystroke on a large case inside a frame.
+// that changed, not the parties and valuation tables around it. A page that
+// hands its document over as a list of blocks (top-level pieces of markup)
+// also saves parsing the blocks that have not changed since the last time.
+// Together this keeps a keystroke on a large case well inside a frame.
 const sameAttributes = (a, b) =>
   a.attributes.length === b.attributes.length
   && [...a.attributes].every(({ name, value }) => b.getAttribute(name) === value);
 
-function reconcile(parent, wanted) {
+// Makes `old` (in the sheet) show what `fresh` shows; returns the node that
+// now stands in its place.
+function patchNode(old, fresh) {
+  if (old.isEqualNode(fresh)) return old;
+  if (old.nodeType === Node.TEXT_NODE && fresh.nodeType === Node.TEXT_NODE) {
+    old.data = fresh.data;
+    return old;
+  }
+  if (old.nodeType === Node.ELEMENT_NODE && fresh.nodeType === Node.ELEMENT_NODE
+    && old.tagName === fresh.tagName && sameAttributes(old, fresh)) {
+    patchChildren(old, fresh);
+    return old;
+  }
+  old.replaceWith(fresh);
+  return fresh;
+}
+
+function patchChildren(parent, wanted) {
   const current = [...parent.childNodes];
   const next = [...wanted.childNodes];
   if (current.length !== next.length) {
     parent.replaceChildren(...next);
     return;
   }
-  next.forEach((node, i) => {
-    const old = current[i];
-    if (old.isEqualNode(node)) return;
-    if (old.nodeType === Node.TEXT_NODE && node.nodeType === Node.TEXT_NODE) {
-      old.data = node.data;
-    } else if (old.nodeType === Node.ELEMENT_NODE && node.nodeType === Node.ELEMENT_NODE
-      && old.tagName === node.tagName && sameAttributes(old, node)) {
-      reconcile(old, node);
+  next.forEach((node, i) => patchNode(current[i], node));
+}
+
+function parseMarkup(html) {
+  const template = document.createElement('template');
+  template.innerHTML = html;
+  return template.content;
+}
+
+// Per sheet: the blocks last drawn and the nodes each of them gave.
+const drawnBlocks = new WeakMap();
+
+function patchBlocks(sheet, blocks) {
+  const drawn = drawnBlocks.get(sheet);
+  const usable = drawn && drawn.blocks.length === blocks.length
+    && drawn.nodes.every((nodes) => nodes.every((node) => node.parentNode === sheet));
+  if (!usable) {
+    const nodes = blocks.map((block) => [...parseMarkup(block).childNodes]);
+    sheet.replaceChildren(...nodes.flat());
+    drawnBlocks.set(sheet, { blocks: [...blocks], nodes });
+    return;
+  }
+  blocks.forEach((block, i) => {
+    if (block === drawn.blocks[i]) return;
+    const fresh = [...parseMarkup(block).childNodes];
+    const old = drawn.nodes[i];
+    if (fresh.length === old.length) {
+      drawn.nodes[i] = fresh.map((node, j) => patchNode(old[j], node));
     } else {
-      parent.replaceChild(node, old);
+      const anchor = drawn.nodes.slice(i + 1).flat()[0] ?? null;
+      for (const node of fresh) sheet.insertBefore(node, anchor);
+      for (const node of old) node.remove();
+      drawn.nodes[i] = fresh;
     }
+    drawn.blocks[i] = block;
   });
 }
 
+/** html: the document's markup, or a list of its blocks in order. */
 export function replaceSheet(sheet, html) {
-  const template = document.createElement('template');
-  template.innerHTML = html;
-  reconcile(sheet, template.content);
+  if (Array.isArray(html)) {
+    patchBlocks(sheet, html);
+    return;
+  }
+  drawnBlocks.delete(sheet);
+  patchChildren(sheet, parseMarkup(html));
 }
 
 // ---- input snapshots --------------------------------------------------------
