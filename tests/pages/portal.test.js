@@ -301,6 +301,9 @@ describe('service worker of the published site', () => {
     await page.goto(harness.url('/'));
     await controlled(page);
     assert.equal(await page.evaluate(async () => (await navigator.serviceWorker.ready).active.scriptURL), harness.url('/sw.js'));
+    // Fonts and icon faces may still be on their way after the load event;
+    // going offline before they arrive (and are stored) would fail them.
+    await page.waitForLoadState('networkidle');
     await allStored(page);
 
     await context.setOffline(true);
