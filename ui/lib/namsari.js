@@ -25,6 +25,7 @@
 import { escapeHtml } from './html.js';
 import { BLANK_MARK, nepaliJoin, toNepali } from './nepali.js';
 import { groupParcels, parcelList, wordFileName } from './drafting.js';
+import { LETTERHEAD_FALLBACK } from './settings.js';
 
 export const RECORD_KEY = 'namsari_v3_storage';
 export const PERSISTENT_KEY = 'namsari_persistent_v2';
@@ -36,14 +37,8 @@ export const PROVINCES = Object.freeze([
 ]);
 export const DEFAULT_PROVINCE = 'बागमती प्रदेश';
 
-export const FALLBACK_OFFICE = Object.freeze({
-  gov: 'नेपाल सरकार',
-  ministry: 'भूमि व्यवस्था, सहकारी, संघीय मामिला तथा सामान्य प्रशासन मन्त्रालय',
-  dept: 'भूमि व्यवस्थापन तथा अभिलेख विभाग',
-  office: 'भूमि प्रशासन कार्यालय',
-  addr: 'चौतारा, सिन्धुपाल्चोक',
-  def_dist: 'सिन्धुपाल्चोक',
-});
+// The letterhead when no office settings are stored: the shared one.
+export const FALLBACK_OFFICE = LETTERHEAD_FALLBACK;
 
 const RECORDS_PLAIN = 'माग दावी भएका जग्गाहरूको मोठ कायम रहेको र रोक्का नरहेको भनी सम्बन्धित फाँटबाट भिडी आएको ।';
 const AS_BEFORE = 'यथावत';
