@@ -16,6 +16,9 @@ const AREA = ['ropani', 'aana', 'paisa', 'daam'];
 
 const figures = (page) => page.evaluate(() => ['bakyaota', 'chalu', 'jarivana', 'jamma'].map((id) => document.getElementById(id).textContent));
 const areaValues = (page) => page.evaluate((ids) => ids.map((id) => document.getElementById(id).value), AREA);
+// The editor draws its tables again in a task queued by the change; a timer
+// queued after the Tab runs after it.
+const redrawn = (page) => page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
 const optionTexts = (page, id) => page.$$eval(`#${id} option`, (options) => options.map((o) => o.textContent));
 
 async function openCalculator(page, url) {
@@ -246,12 +249,17 @@ describe('kutabali rate editor', () => {
     await page.click('[data-tab="tab-rates"]');
     await page.fill('[data-fy="80/81"][data-column="valley"]', '2700');
     await page.press('[data-fy="80/81"][data-column="valley"]', 'Tab');
+    await redrawn(page);
     assert.equal(await page.inputValue('[data-fy="83/84"][data-column="outside"]'), '2700');
+    // the table is drawn again, yet Tab went on to the next field
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.key), 'paddy|80/81|outside');
     await page.click('#btn-kutabali');
     const cell = (body, unit) => `#rateTableContainer input[data-land="खेत अब्बल"][data-body="${body}"][data-unit="${unit}"]`;
     await page.fill(cell('नगरपालिका', 'pathi'), '2');
     await page.press(cell('नगरपालिका', 'pathi'), 'Tab');
+    await redrawn(page);
     assert.equal(await page.inputValue(cell('गाउँपालिका', 'pathi')), '2');
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.key), 'rent|खेत अब्बल|नगरपालिका|mana');
     await page.selectOption('#entryRegionSelect', 'कोशी');
     assert.equal(await page.isDisabled(cell('गाउँपालिका', 'pathi')), true);
     assert.equal(await page.inputValue(cell('गाउँपालिका', 'pathi')), '2');

@@ -272,9 +272,14 @@ async function download(page) {
 const storedConfig = async (page) => JSON.parse(await stored(page, 'guthi_admin_config'));
 const cell = (page, key) => page.locator(`[data-key="${key}"]`);
 
+// The editor redraws in a task queued by the change event; a timer queued
+// after the Tab runs after it, so the table is the redrawn one from here on.
+const redrawn = (page) => page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
+
 async function enter(page, key, value) {
   await cell(page, key).fill(value);
   await cell(page, key).press('Tab');
+  await redrawn(page);
   await page.waitForFunction(([k, v]) => document.querySelector(`[data-key="${k}"]`)?.value === v, [key, value]);
 }
 
@@ -307,6 +312,25 @@ describe('malpot rate editor', () => {
     assert.equal(await page.evaluate(() => document.activeElement.dataset.key), `rate|83/84|${NAGAR}`);
     const { text } = await download(page);
     assert.deepEqual(JSON.parse(text), setRate(bundle, HILLS, '83/84', GAUN, '44'));
+
+    // A figure typed into the next cell before the redraw has run is kept,
+    // and Tab then saves it like any other.
+    const next = `rate|83/84|${NAGAR}`;
+    await page.evaluate(([from, to]) => {
+      const first = document.querySelector(`[data-key="${from}"]`);
+      first.value = '45';
+      first.dispatchEvent(new Event('change'));
+      const second = document.querySelector(`[data-key="${to}"]`);
+      second.focus();
+      second.value = '61';
+    }, [`rate|83/84|${GAUN}`, next]);
+    await redrawn(page);
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.key), next);
+    assert.equal(await cell(page, next).inputValue(), '61');
+    await page.keyboard.press('Tab');
+    await redrawn(page);
+    const config = await storedConfig(page);
+    assert.deepEqual(config, setRate(setRate(bundle, HILLS, '83/84', GAUN, '45'), HILLS, '83/84', NAGAR, '61'));
     await context.close();
 
     const expectations = [
