@@ -305,6 +305,7 @@ describe('malpot rate editor', () => {
   test('an edited rate, exported and served as config.json, reaches the calculator', async () => {
     const { page, context } = await open(EDITOR);
     await upload(page, 'config.json', bundleText);
+    await page.waitForFunction(() => localStorage.getItem('guthi_admin_config') !== null);
     await page.click('text=३. दररेट इन्ट्री');
     assert.equal(await page.inputValue('#entryRegionSelect'), HILLS);
     await enter(page, `rate|83/84|${GAUN}`, '44');
