@@ -1,6 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { startHarness } from '../support/browser.js';
+import { answerDialogs } from '../support/dialogs.js';
 
 const DIVIDER = '/ropani divider/';
 const EMPTY_HISTORY = 'हिस्ट्री खाली छ ।';
@@ -32,17 +33,6 @@ async function addRapd(page, [r, a, p, d], key = 'Enter') {
   await page.press('#in-d', key);
 }
 
-// Answers the page's dialogs from a queue and records their texts.
-function answerDialogs(page) {
-  const seen = [];
-  const answers = [];
-  page.on('dialog', (dialog) => {
-    seen.push([dialog.type(), dialog.message()]);
-    const answer = answers.shift();
-    return answer === undefined || answer === false ? dialog.dismiss() : dialog.accept(answer === true ? undefined : answer);
-  });
-  return { seen, answer: (...next) => answers.push(...next) };
-}
 
 const HEADER_384 = ['जम्मा क्षेत्रफल:', '1-8-0-0', '(763.11 m²)'];
 
@@ -190,10 +180,10 @@ describe('area divider page', () => {
   test('calculating with nothing added alerts and shows no result', async () => {
     const { page, context } = await harness.newPage();
     await page.goto(harness.url(DIVIDER));
-    const dialogs = answerDialogs(page);
+    const dialogs = answerDialogs(page, { otherwise: 'dismiss' });
     await page.fill('#ap-parts', '3');
     await page.click('#panel-approx button:text("हिसाब गर्नुहोस्")');
-    assert.deepEqual(dialogs.seen, [['alert', 'पहिले क्षेत्रफल थप्नुहोस् !']]);
+    assert.deepEqual([dialogs.kinds, dialogs.seen], [['alert'], ['पहिले क्षेत्रफल थप्नुहोस् !']]);
     assert.equal(await page.isVisible('#result-box'), false);
     await context.close();
   });
@@ -207,7 +197,7 @@ describe('area divider page', () => {
     }));
     await page.evaluate((list) => localStorage.setItem('landHistory', JSON.stringify(list)), older);
     await page.reload();
-    const dialogs = answerDialogs(page);
+    const dialogs = answerDialogs(page, { otherwise: 'dismiss' });
     const saveArea = async (ropani) => {
       await page.fill('#in-r', String(ropani));
       await page.click('#btn-add-area');
@@ -227,7 +217,7 @@ describe('area divider page', () => {
     await saveArea(3);
     dialogs.answer('21');
     await saveArea(21);
-    assert.deepEqual(dialogs.seen, Array(3).fill(['prompt', 'कित्ता नं. हाल्नुहोस्:']));
+    assert.deepEqual([dialogs.kinds, dialogs.seen], [Array(3).fill('prompt'), Array(3).fill('कित्ता नं. हाल्नुहोस्:')]);
 
     const { history } = await stored(page);
     assert.deepEqual(history.map((entry) => entry.kitta), [
@@ -260,7 +250,7 @@ describe('area divider page', () => {
 
     dialogs.answer(false);
     await page.click('#btn-clear-history');
-    assert.deepEqual(dialogs.seen.at(-1), ['confirm', 'के तपाईं पुरै हिस्ट्री मेटाउन चाहनुहुन्छ?']);
+    assert.deepEqual([dialogs.kinds.at(-1), dialogs.seen.at(-1)], ['confirm', 'के तपाईं पुरै हिस्ट्री मेटाउन चाहनुहुन्छ?']);
     assert.equal((await stored(page)).history.length, 19);
     dialogs.answer(true);
     await page.click('#btn-clear-history');
@@ -273,7 +263,7 @@ describe('area divider page', () => {
   test('Reset asks first and keeps the history', async () => {
     const { page, context } = await harness.newPage();
     await page.goto(harness.url(DIVIDER));
-    const dialogs = answerDialogs(page);
+    const dialogs = answerDialogs(page, { otherwise: 'dismiss' });
     await addRapd(page, [1, '', '', '']);
     await page.click('#btn-mode-share');
     await page.fill('#base-den', '2');
@@ -283,7 +273,7 @@ describe('area divider page', () => {
 
     dialogs.answer(false);
     await page.click('#btn-reset');
-    assert.deepEqual(dialogs.seen, [['confirm', 'के तपाईं सबै विवरण रिसेट गर्न चाहनुहुन्छ?']]);
+    assert.deepEqual([dialogs.kinds, dialogs.seen], [['confirm'], ['के तपाईं सबै विवरण रिसेट गर्न चाहनुहुन्छ?']]);
     assert.equal(await page.isVisible('#result-box'), true);
     assert.deepEqual(await totalBox(page), ['1-0-0-0', '508.740 Sq.m']);
 

@@ -5,6 +5,7 @@ import { readFile } from 'node:fs/promises';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { startHarness } from '../support/browser.js';
+import { answerDialogs } from '../support/dialogs.js';
 
 const EDITOR = '/tool/data-entry.html';
 const CALCULATOR = '/tool/advance_rajaswo_calculator.html';
@@ -17,23 +18,10 @@ let harness;
 before(async () => { harness = await startHarness(); });
 after(async () => { await harness?.close(); });
 
-// Dialogs answered from a queue (a text for a prompt, true/false for a
-// confirm; an empty queue accepts); every message is recorded.
-function dialogs(page) {
-  const answers = [];
-  const messages = [];
-  page.on('dialog', (dialog) => {
-    messages.push(dialog.message());
-    const answer = answers.shift();
-    if (answer === false) dialog.dismiss();
-    else dialog.accept(typeof answer === 'string' ? answer : undefined);
-  });
-  return { answers, messages };
-}
 
 async function openEditor() {
   const opened = await harness.newPage();
-  opened.dialog = dialogs(opened.page);
+  opened.dialog = answerDialogs(opened.page);
   await opened.page.goto(harness.url(EDITOR));
   await opened.page.waitForSelector('html[data-ready="true"]', { state: 'attached' });
   return opened;
@@ -61,29 +49,29 @@ describe('revenue master-data editor', () => {
     assert.deepEqual(await tableTitles(page), []);
     assert.deepEqual(await stored(page), { titles: [], rates: { 'कोशी प्रदेश': {} }, exemptions: [], relations: { 'कोशी प्रदेश': {} } });
 
-    dialog.answers.push(MARKUP);
+    dialog.answer(MARKUP);
     await page.click('#addTitleBtn');
-    dialog.answers.push(SALE);
+    dialog.answer(SALE);
     await page.click('#addTitleBtn');
-    dialog.answers.push(SALE);
+    dialog.answer(SALE);
     await page.click('#addTitleBtn');
     assert.deepEqual(await tableTitles(page), [MARKUP, SALE]);
     assert.equal(await page.locator('#mainTable img').count(), 0);
-    assert.equal(dialog.messages.at(-1), 'यो नाम पहिल्यै छ!');
+    assert.equal(dialog.seen.at(-1), 'यो नाम पहिल्यै छ!');
     assert.equal(await cell(page, SALE, 'registration').textContent(), '० (सेट)');
 
-    dialog.answers.push('बिक्री');
+    dialog.answer('बिक्री');
     await cell(page, SALE, 'registration').locator('xpath=..').getByRole('button', { name: 'Edit' }).click();
     assert.deepEqual(await tableTitles(page), [MARKUP, 'बिक्री']);
-    assert.equal(dialog.messages.at(-1), 'शिर्षक र सम्बन्धित सबै डाटा सफलतापुर्वक अपडेट भयो।');
+    assert.equal(dialog.seen.at(-1), 'शिर्षक र सम्बन्धित सबै डाटा सफलतापुर्वक अपडेट भयो।');
 
-    dialog.answers.push(false);
+    dialog.answer(false);
     await page.locator('#mainTable tbody tr').first().getByRole('button', { name: 'X' }).click();
     assert.deepEqual(await tableTitles(page), [MARKUP, 'बिक्री']);
-    dialog.answers.push(true);
+    dialog.answer(true);
     await page.locator('#mainTable tbody tr').first().getByRole('button', { name: 'X' }).click();
     assert.deepEqual(await tableTitles(page), ['बिक्री']);
-    assert.equal(dialog.messages.at(-1), 'के तपाइँ यो शिर्षक मेटाउन चाहनुहुन्छ? यसले यससँग जोडिएका सम्बन्धहरू पनि मेटाउनेछ।');
+    assert.equal(dialog.seen.at(-1), 'के तपाइँ यो शिर्षक मेटाउन चाहनुहुन्छ? यसले यससँग जोडिएका सम्बन्धहरू पनि मेटाउनेछ।');
     assert.deepEqual((await stored(page)).titles, ['बिक्री']);
 
     await page.fill('#mainSearch', 'xyz');
@@ -97,7 +85,7 @@ describe('revenue master-data editor', () => {
     const { page, context, dialog } = await openEditor();
     await page.selectOption('#currentProvince', P);
     assert.equal(await page.evaluate(() => localStorage.getItem('last_selected_province')), P);
-    dialog.answers.push(SALE);
+    dialog.answer(SALE);
     await page.click('#addTitleBtn');
 
     await cell(page, SALE, 'labhakar').click();
@@ -139,14 +127,14 @@ describe('revenue master-data editor', () => {
 
     await page.click('#bulkBtn');
     await page.click('#bulkNextBtn');
-    assert.equal(dialog.messages.at(-1), 'शिर्षक र महल छान्नुहोस्');
+    assert.equal(dialog.seen.at(-1), 'शिर्षक र महल छान्नुहोस्');
 
     const tick = (list, name) => page.locator(list).getByLabel(name, { exact: true });
     await tick('#bulkTitles', 'संशोधन').check();
     await tick('#bulkColumns', 'लाभकर').check();
     await tick('#bulkColumns', 'सेवा शुल्क').check();
     await page.click('#bulkNextBtn');
-    assert.match(dialog.messages.at(-1), /लाभकर .*एकैपटक बल्क अपडेट गर्न मिल्दैन/);
+    assert.match(dialog.seen.at(-1), /लाभकर .*एकैपटक बल्क अपडेट गर्न मिल्दैन/);
     assert.equal(await page.locator('#matrixModal').isVisible(), false);
 
     await tick('#bulkColumns', 'लाभकर').uncheck();
@@ -166,7 +154,7 @@ describe('revenue master-data editor', () => {
     const { page, context, dialog } = await openEditor();
     await page.selectOption('#currentProvince', P);
     for (const title of [SALE, 'लक्ष्य']) {
-      dialog.answers.push(title);
+      dialog.answer(title);
       await page.click('#addTitleBtn');
     }
     await cell(page, SALE, 'registration').click();
@@ -179,11 +167,11 @@ describe('revenue master-data editor', () => {
     await page.selectOption('#relSourceTitle', SALE);
     await page.selectOption('#relSourceCol', 'registration');
     await page.click('#saveRelationBtn');
-    assert.equal(dialog.messages.at(-1), 'स्रोत र लक्ष्य एउटै हुन सक्दैन!');
+    assert.equal(dialog.seen.at(-1), 'स्रोत र लक्ष्य एउटै हुन सक्दैन!');
     await page.selectOption('#relTargetTitle', 'लक्ष्य');
     await page.selectOption('#relTargetCol', 'sewa');
     await page.click('#saveRelationBtn');
-    assert.equal(dialog.messages.at(-1), 'सम्बन्ध कायम भयो र डाटा सिङ्क भयो। अब क्याल्कुलेटरले यो डाटा चिन्नेछ।');
+    assert.equal(dialog.seen.at(-1), 'सम्बन्ध कायम भयो र डाटा सिङ्क भयो। अब क्याल्कुलेटरले यो डाटा चिन्नेछ।');
     assert.deepEqual(await page.locator('#relationTable tbody td').allTextContents(), ['लक्ष्य > सेवा शुल्क', '🔗 राजीनामा > रजिष्ट्रेशन', 'X']);
     await page.locator('#relationModal .close-modal').click();
     assert.equal(await cell(page, 'लक्ष्य', 'sewa').textContent(), '🔗 राजीनामा.. (रजिष्ट्रेशन)');
@@ -191,7 +179,7 @@ describe('revenue master-data editor', () => {
 
     await page.click('#exemptionBtn');
     await page.click('#saveExemptionBtn');
-    assert.equal(dialog.messages.at(-1), 'नाम र शिर्षक अनिवार्य छ');
+    assert.equal(dialog.seen.at(-1), 'नाम र शिर्षक अनिवार्य छ');
     await page.fill('#exName', MARKUP);
     await page.locator('#exTitleList').getByLabel(SALE, { exact: true }).check();
     await page.locator('#exColList').getByLabel('रजिष्ट्रेशन', { exact: true }).check();
@@ -199,7 +187,7 @@ describe('revenue master-data editor', () => {
     assert.equal(await page.inputValue('#ex_rate_rural'), '25');
     await page.fill('#ex_rate_rural', '35');
     await page.click('#saveExemptionBtn');
-    assert.equal(dialog.messages.at(-1), 'छुट सफलतापूर्वक सेभ भयो।');
+    assert.equal(dialog.seen.at(-1), 'छुट सफलतापूर्वक सेभ भयो।');
     assert.equal(await page.inputValue('#exName'), '');
     assert.equal(await page.locator('#exTitleList input:checked').count(), 0);
     assert.equal(await page.locator('#exemptionTable tbody td').first().textContent(), MARKUP);
@@ -217,9 +205,9 @@ describe('revenue master-data editor', () => {
     const edited = (await stored(page)).exemptions;
     assert.deepEqual(edited.map((ex) => [ex.id, ex.name]), [[saved.id, 'महिला छुट']]);
 
-    dialog.answers.push(true);
+    dialog.answer(true);
     await page.locator('#exemptionTable').getByRole('button', { name: 'X' }).click();
-    assert.equal(dialog.messages.at(-1), 'मेटाउने हो?');
+    assert.equal(dialog.seen.at(-1), 'मेटाउने हो?');
     assert.deepEqual((await stored(page)).exemptions, []);
     await context.close();
   });
@@ -234,10 +222,10 @@ describe('revenue master-data editor', () => {
       ['rows that are not a list', '{"titles": [], "rates": {"कोशी प्रदेश": {"क": {"sewa": 5}}}}'],
     ];
     for (const [name, text] of cases) {
-      const seen = dialog.messages.length;
+      const seen = dialog.seen.length;
       await page.setInputFiles('#uploadJson', { name: 'land_revenue_master_data.json', mimeType: 'application/json', buffer: Buffer.from(text) });
-      while (dialog.messages.length === seen) await page.waitForTimeout(50);
-      assert.match(dialog.messages.at(-1) ?? '', /^फाइल अपलोड गरिएन: .+हालको डाटा जस्ताको तस्तै राखिएको छ।$/, name);
+      while (dialog.seen.length === seen) await page.waitForTimeout(50);
+      assert.match(dialog.seen.at(-1) ?? '', /^फाइल अपलोड गरिएन: .+हालको डाटा जस्ताको तस्तै राखिएको छ।$/, name);
       assert.equal(await page.evaluate(() => localStorage.getItem('land_revenue_v2')), before, name);
       assert.equal(await page.locator('#mainTable tbody tr').count(), 40, name);
     }
@@ -254,14 +242,14 @@ describe('revenue master-data editor', () => {
   test('reset all removes only this page\'s keys', async () => {
     const { page, context, dialog } = await openEditor();
     await page.evaluate(() => localStorage.setItem('last_prov', 'बागमती प्रदेश'));
-    dialog.answers.push(SALE);
+    dialog.answer(SALE);
     await page.click('#addTitleBtn');
-    dialog.answers.push(false);
+    dialog.answer(false);
     await page.click('#resetAllBtn');
     assert.deepEqual((await stored(page)).titles, [SALE]);
-    dialog.answers.push(true);
+    dialog.answer(true);
     await Promise.all([page.waitForEvent('load'), page.click('#resetAllBtn')]);
-    assert.equal(dialog.messages.at(-1), 'के तपाइँ सबै डाटा मेटाउन चाहनुहुन्छ?');
+    assert.equal(dialog.seen.at(-1), 'के तपाइँ सबै डाटा मेटाउन चाहनुहुन्छ?');
     assert.deepEqual((await stored(page)).titles, []);
     assert.equal(await page.evaluate(() => localStorage.getItem('last_prov')), 'बागमती प्रदेश');
     await context.close();
@@ -275,7 +263,7 @@ describe('an exported file in place of the bundle file', () => {
     await uploadBundleFile(page);
     await page.selectOption('#currentProvince', 'मधेश प्रदेश');
     await page.selectOption('#currentProvince', P);
-    editor.dialog.answers.push(MARKUP);
+    editor.dialog.answer(MARKUP);
     await page.click('#addTitleBtn');
 
     // राजीनामा at 6 % everywhere: the relation carries it to छोडपत्र (तीन पुस्ता बाहिर).

@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { startHarness } from '../support/browser.js';
+import { answerDialogs } from '../support/dialogs.js';
 
 const ADVANCED = '/tool/advance_rajaswo_calculator.html';
 const SIMPLE = '/tool/rajaswo_calculator.html';
@@ -12,17 +13,11 @@ let harness;
 before(async () => { harness = await startHarness(); });
 after(async () => { await harness?.close(); });
 
-// Every alert, confirm and prompt is recorded and accepted.
-function recordDialogs(page) {
-  const messages = [];
-  page.on('dialog', (dialog) => { messages.push(dialog.message()); dialog.accept(); });
-  return messages;
-}
 
 async function openAdvanced({ route } = {}) {
   const opened = await harness.newPage();
   if (route) await opened.context.route('**/tool/land_revenue_master_data.json', route);
-  opened.dialogs = recordDialogs(opened.page);
+  opened.dialogs = answerDialogs(opened.page).seen;
   await opened.page.goto(harness.url(ADVANCED));
   return opened;
 }

@@ -1,22 +1,13 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { startHarness } from '../support/browser.js';
+import { answerDialogs } from '../support/dialogs.js';
 
 const LOOKUP = '/registration/';
 const DATASET = '**/registration/land_valuation_final.json';
 const REQUIRED = 'वडा, कित्ता र दर अनिवार्य छ !';
 const GREEN = 'rgb(34, 197, 94)';
 
-// Answers the page's dialogs from a queue and records their texts.
-function answerDialogs(page) {
-  const seen = [];
-  const answers = [];
-  page.on('dialog', (dialog) => {
-    seen.push(dialog.message());
-    return answers.shift() ? dialog.accept() : dialog.dismiss();
-  });
-  return { seen, answer: (...next) => answers.push(...next) };
-}
 
 async function open(harness, { missingDataset = false } = {}) {
   const session = await harness.newPage();
@@ -24,7 +15,7 @@ async function open(harness, { missingDataset = false } = {}) {
   await session.page.setViewportSize({ width: 1280, height: 1000 });
   await session.page.goto(harness.url(LOOKUP));
   await session.page.waitForSelector('html[data-ready="true"]');
-  return { ...session, dialogs: answerDialogs(session.page) };
+  return { ...session, dialogs: answerDialogs(session.page, { otherwise: 'dismiss' }) };
 }
 
 const cards = (page) => page.$$eval('#history-list .history-item', (items) => items.map((item) => [
