@@ -178,15 +178,16 @@ describe('portal home and hubs', () => {
       const { page, context } = await harness.newPage();
       await page.setViewportSize({ width: 390, height: 800 });
       await page.goto(harness.url(address));
-      const sidebarLeft = async () => (await page.locator('#sidebar').boundingBox()).x;
-      await page.waitForTimeout(350);
-      assert.ok(await sidebarLeft() < 0, address);
+      // The bar slides (a transition), so its place is waited for, not read once.
+      const settlesAt = (where) => page.waitForFunction((w) => {
+        const { x, width } = document.querySelector('#sidebar').getBoundingClientRect();
+        return w === 'in' ? x === 0 : x + width <= 0;
+      }, where, { timeout: 10_000 });
+      await settlesAt('out');
       await page.locator('#sidebar-toggle').click();
-      await page.waitForTimeout(350);
-      assert.equal(await sidebarLeft(), 0, address);
+      await settlesAt('in');
       await page.locator('#sidebar-toggle').click();
-      await page.waitForTimeout(350);
-      assert.ok(await sidebarLeft() < 0, address);
+      await settlesAt('out');
       await context.close();
     }
   });
