@@ -18,7 +18,6 @@ let harness;
 before(async () => { harness = await startHarness(); });
 after(async () => { await harness?.close(); });
 
-
 async function openEditor() {
   const opened = await harness.newPage();
   opened.dialog = answerDialogs(opened.page);
