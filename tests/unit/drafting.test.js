@@ -4,6 +4,7 @@ import {
   addParcel, removeGroup, parcelList, parcelKey, groupParcels,
   digitsWhileTyping,
   memoRecord, readMemoRecord, isMemoRecord, tabbedRecord, readTabbedRecord, isTabbedRecord, mergeState,
+  formRecord, readFormRecord, isFormRecord,
   builtInOffices, normaliseOffices, moveOffice, addOffice, deleteOffice, officeSummary, officeSummaryHtml,
   preservedMainAddress, letterAddressing, copyToHtml, OFFICE_REQUEST,
   letterheadTableHtml,
@@ -96,6 +97,15 @@ describe('page records', () => {
     assert.deepEqual(pairs, [{ id: 'in_date', val: '२०८१' }, { id: 'n', val: '3' }]);
   });
 
+  it('form shape: lists at the top level beside an inputs snapshot keyed by id or radio group', () => {
+    const record = JSON.parse(JSON.stringify(formRecord({ applicants: [{ name: 'क' }], landRows: 'broken' },
+      { reg_no: '५', req_type: 'नामसारी दर्ता', chk: true, junk: [1] })));
+    assert.deepEqual(readFormRecord(record, { applicants: [], landRows: [], heirRows: [] }), {
+      lists: { applicants: [{ name: 'क' }], landRows: [], heirRows: [] },
+      inputs: { reg_no: '५', req_type: 'नामसारी दर्ता', chk: true },
+    });
+  });
+
   it('tells records of the wrong shape apart, so they are set aside and not overwritten', () => {
     const table = [
       [isMemoRecord, { state: {}, inputs: {} }, true],
@@ -107,6 +117,9 @@ describe('page records', () => {
       [isTabbedRecord, { lands: [], inputs: [] }, true],
       [isTabbedRecord, { inputs: {} }, false],
       [isTabbedRecord, null, false],
+      [isFormRecord, { applicants: [], inputs: { a: '1' } }, true],
+      [isFormRecord, { inputs: [] }, false],
+      [isFormRecord, 'x', false],
     ];
     for (const [check, value, expected] of table) assert.equal(check(value), expected, JSON.stringify(value));
     assert.deepEqual(mergeState({ a: null }, { a: [1] }), { a: [1] }, 'a null default accepts any kind');

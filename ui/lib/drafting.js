@@ -16,6 +16,7 @@
 //   digitsWhileTyping(value, caret, { date, separators }) → { value, caret, changed }
 //   memoRecord(state, inputs) / readMemoRecord(stored, defaults) / isMemoRecord(value)
 //   tabbedRecord(lists, pairs) / readTabbedRecord(stored, defaults) / isTabbedRecord(value)
+//   formRecord(lists, inputs) / readFormRecord(stored, defaults) / isFormRecord(value)
 //   mergeState(defaults, stored)  → stored values of the defaults' types, defaults elsewhere
 //   normaliseSnapshot(inputs) / normalisePairs(pairs)
 //   builtInOffices(…), normaliseOffices(value), sortOffices, moveOffice, addOffice,
@@ -165,6 +166,18 @@ export const tabbedRecord = (lists, pairs) => ({ ...lists, inputs: pairs });
 export function readTabbedRecord(stored, defaults) {
   const { inputs, ...lists } = isPlainObject(stored) ? stored : {};
   return { lists: mergeState(defaults, lists), pairs: normalisePairs(inputs) };
+}
+
+// Form shape (the committee form): the lists beside `inputs`, a snapshot
+// keyed by element id (and, for a radio group without ids, by its name).
+export const formRecord = (lists, inputs) => ({ ...lists, inputs });
+
+export const isFormRecord = (value) => isPlainObject(value)
+  && (value.inputs === undefined || isPlainObject(value.inputs));
+
+export function readFormRecord(stored, defaults) {
+  const { inputs, ...lists } = isPlainObject(stored) ? stored : {};
+  return { lists: mergeState(defaults, lists), inputs: normaliseSnapshot(inputs) };
 }
 
 // ---- addressee office list --------------------------------------------------
