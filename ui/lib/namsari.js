@@ -19,7 +19,7 @@
 //   consentGroups, consentsHtml, tenantsHtml, recordsText
 //   classificationHtml, recommendationsHtml, valuationShown
 //   partiesTableHtml, applicationParagraphHtml, decisionParagraphHtml
-//   memoHtml(doc)                              the whole sheet
+//   memoBlocks(doc), memoHtml(doc)             the whole sheet, as blocks or one text
 //   WORD_STYLE, memoFileName(apps)             the Word export
 
 import { escapeHtml } from './html.js';
@@ -285,30 +285,64 @@ export function applicationParagraphHtml({ district = '', state, inputs }) {
 
 const joinSpaced = (pieces) => pieces.filter((p) => p !== '').join(' ');
 
-// The part of the decision after {records} and {valuation}.
-export function decisionRestHtml({ state, inputs, vargNumbers = [], filterKeys = null, fees = '', houseRoad = '' }) {
+// Work kept between regenerations: `doc.reuse(key, deps, make)` hands back
+// what `make` gave for the same deps (the page skeleton's keeper); without
+// one everything is made afresh.
+const makeNow = (key, deps, make) => make();
+const keeperOf = (doc) => (typeof doc.reuse === 'function' ? doc.reuse : makeNow);
+const listKey = (values) => (Array.isArray(values) ? values.join('\n') : values ?? null);
+
+// The part of the decision after {records} and {valuation}. The pieces that
+// grow with the case (heirs, parcels, tenants, classification) are kept while
+// what they rest on is unchanged, so typing in a short field of the decision
+// does not write out a hundred parcels again.
+export function decisionRestHtml(doc) {
+  const { state, inputs, fees = '', houseRoad = '' } = doc;
+  const keep = keeperOf(doc);
+  const vargNumbers = doc.vargNumbers ?? [];
+  const filterKeys = doc.filterKeys ?? null;
   const extra = trimmedOrEmpty(inputs.in_extra);
   const extraDecision = trimmedOrEmpty(inputs.in_extra_decision);
   const recommendations = recommendationsHtml(inputs, houseRoad);
+  const filterOn = inputs.chk_filter_kitta === true;
+  const mutated = keep('namsari:mutated', [state.apps, state.lands, filterOn, filterOn ? listKey(filterKeys) : null, inputs.chk_hissa],
+    () => `${heirsHtml(state.apps)}को नाममा ${filterOn ? mutatedParcelsHtml(state.lands, filterKeys ?? []) : parcelsHtml(state.lands)}${inputs.chk_hissa === true ? ' को हकहिस्सा मात्र' : ''}`);
+  const tenants = keep('namsari:tenants', [state.mohis, inputs.chk_mohi], () => tenantsHtml(state.mohis, inputs.chk_mohi === true));
+  const classification = keep('namsari:classification',
+    [inputs.chk_vargikaran, inputs.varg_source, listKey(vargNumbers), state.areas],
+    () => classificationHtml({ on: inputs.chk_vargikaran === true, source: text(inputs.varg_source), numbers: vargNumbers, areas: state.areas }));
   return joinSpaced([
     'माग दावी अनुसारका जग्गा निवेदकको नाममा नामसारी गरिदिनका लागि अनुरोध गर्दै',
     `${recommendations}, मृतक र निवेदकहरू बीचको नाता प्रमाणपत्र, मृत्युदर्ता, निवेदकको नागरिकता र सनाखत`,
-    consentsHtml(state.haq_groups),
+    keep('namsari:consents', [state.haq_groups], () => consentsHtml(state.haq_groups)),
     extra ? `साथै ${esc(extra)}` : '',
     'लगायतका प्रमाणहरूको आधारमा',
     fees,
     'असुली भई मुलुकी देवानी संहिता ऐन, २०७४ को दफा २३९(१) बमोजिमको हकदार',
-    `${heirsHtml(state.apps)}को नाममा ${inputs.chk_filter_kitta === true ? mutatedParcelsHtml(state.lands, filterKeys ?? []) : parcelsHtml(state.lands)}${inputs.chk_hissa === true ? ' को हकहिस्सा मात्र' : ''}`,
+    mutated,
     inputs.chk_guthi === true ? bold('गुठी यथावत कायम राखी') : '',
-    tenantsHtml(state.mohis, inputs.chk_mohi === true),
+    tenants,
     'मालपोत ऐन,२०३४ को दफा ८(१) बमोजिम नामसारी हुन',
-    classificationHtml({ on: inputs.chk_vargikaran === true, source: text(inputs.varg_source), numbers: vargNumbers, areas: state.areas }),
+    classification,
     extraDecision ? `साथै ${esc(extraDecision)}` : '',
     'आवश्यक निर्णयार्थ पेश ।',
   ]);
 }
 
 const INDENT = 'text-indent:50px;';
+const blockHtml = (block) => (typeof block === 'string' ? block : block.html());
+
+// What the decision rests on besides its own pieces.
+const decisionDeps = (doc) => {
+  const { state, inputs } = doc;
+  return [
+    state.haq_groups, state.apps, state.lands, state.mohis, state.areas, doc.fees, doc.houseRoad,
+    listKey(doc.vargNumbers ?? []), listKey(doc.filterKeys ?? null),
+    ...['in_moth_status', 'in_extra', 'in_extra_decision', 'in_loc', 'in_lw', 'in_sc', 'in_sd', 'varg_source',
+      'chk_rec_namsari', 'chk_rec_house', 'chk_show_table', 'chk_filter_kitta', 'chk_hissa', 'chk_guthi', 'chk_mohi',
+      'chk_vargikaran'].map((id) => inputs[id]),
+  ];
+};
 
 // {records}, then either the rest in the same paragraph or, with the
 // valuation block, the block and the rest under it without indentation.
@@ -316,39 +350,54 @@ const INDENT = 'text-indent:50px;';
 // apart, so a keystroke in the rest leaves the table alone.
 export function decisionBlocks(doc) {
   const records = esc(text(doc.inputs.in_moth_status));
-  const rest = decisionRestHtml(doc);
   const valuation = valuationShown(doc.inputs) ? text(doc.valuation) : '';
-  if (!valuation) return [`<p style="${INDENT}">${joinSpaced([records, rest])}</p>`];
-  return [`<p style="${INDENT}">${records}</p>`, valuation, `<p>${rest}</p>`];
+  const deps = decisionDeps(doc);
+  if (!valuation) {
+    return [{ key: 'decision', deps, html: () => `<p style="${INDENT}">${joinSpaced([records, decisionRestHtml(doc)])}</p>` }];
+  }
+  return [
+    { key: 'records', deps: [records], html: () => `<p style="${INDENT}">${records}</p>` },
+    { key: 'valuation', deps: [valuation], html: () => valuation },
+    { key: 'decision-rest', deps, html: () => `<p>${decisionRestHtml(doc)}</p>` },
+  ];
 }
 
-export const decisionParagraphHtml = (doc) => decisionBlocks(doc).join('');
+export const decisionParagraphHtml = (doc) => decisionBlocks(doc).map(blockHtml).join('');
 
 // ---- the sheet ----------------------------------------------------------------
 
 /**
  * doc: { letterhead (HTML), district, state, inputs, vargNumbers, filterKeys,
- *        fees, valuation, houseRoad (HTML from the engine) }
- * The memo as its top-level blocks in order (the page redraws only the
- * blocks that changed); memoHtml is the same joined.
+ *        fees, valuation, houseRoad (HTML from the engine), reuse? }
+ * The memo as its top-level blocks in order: markup, or { key, deps, html() }
+ * whose html() depends only on `deps` (the page redraws only the blocks whose
+ * deps changed); memoHtml is the whole memo as one text.
  */
 export function memoBlocks(doc) {
-  const { inputs } = doc;
+  const { inputs, state } = doc;
   return [
-    `${doc.letterhead ?? ''}`,
+    { key: 'letterhead', deps: [doc.letterhead], html: () => `${doc.letterhead ?? ''}` },
     '<div style="text-align:center; font-weight:bold; font-size:16pt; text-decoration:underline; margin-bottom:6px;">टिप्पणी र आदेश</div>',
-    '<table style="width:100%; border:none; border-collapse:collapse; font-weight:bold; font-size:13pt; margin-bottom:6px;"><tr>'
-      + `<td style="border:none; padding:0; text-align:left;">मि.नं.: ${esc(blank(inputs.in_mn))}</td>`
-      + `<td style="border:none; padding:0; text-align:right;">मिति: ${esc(blank(inputs.in_dt))}</td>`
-      + '</tr></table>',
-    partiesTableHtml(doc.state.apps, doc.state.mrtks),
+    {
+      key: 'numbers',
+      deps: [inputs.in_mn, inputs.in_dt],
+      html: () => '<table style="width:100%; border:none; border-collapse:collapse; font-weight:bold; font-size:13pt; margin-bottom:6px;"><tr>'
+        + `<td style="border:none; padding:0; text-align:left;">मि.नं.: ${esc(blank(inputs.in_mn))}</td>`
+        + `<td style="border:none; padding:0; text-align:right;">मिति: ${esc(blank(inputs.in_dt))}</td>`
+        + '</tr></table>',
+    },
+    { key: 'parties', deps: [state.apps, state.mrtks], html: () => partiesTableHtml(state.apps, state.mrtks) },
     '<p style="text-indent:10px;">श्रीमान्,</p>',
-    `<p style="${INDENT}">${applicationParagraphHtml(doc)}</p>`,
+    {
+      key: 'application',
+      deps: [doc.district, state.apps, state.mrtks, state.lands, inputs.in_landowner, inputs.in_rn, inputs.in_rd],
+      html: () => `<p style="${INDENT}">${applicationParagraphHtml(doc)}</p>`,
+    },
     ...decisionBlocks(doc),
   ];
 }
 
-export const memoHtml = (doc) => memoBlocks(doc).join('');
+export const memoHtml = (doc) => memoBlocks(doc).map(blockHtml).join('');
 
 // ---- Word export --------------------------------------------------------------
 

@@ -330,6 +330,24 @@ export function memoFooter(rows) {
   return { words: totalWords(total), figure: formatNepaliNumber(total) };
 }
 
+/**
+ * The document on screen as its blocks: the letterhead's place (drawn by the
+ * shared letterhead script), the paragraph, and the table with one "✕" per
+ * row. With no parcel the footer reads as on a page never built.
+ */
+export function sheetBlocks({ paragraph, rows, district }) {
+  const { words, figure } = rows.length ? memoFooter(rows) : { words: INITIAL_TOTAL_WORDS, figure: INITIAL_TOTAL_FIGURE };
+  const head = [...TABLE_HEADINGS.map((h) => `<th>${h}</th>`), '<th class="no-print">Action</th>'].join('');
+  return [
+    '<div id="common-header-container"></div>',
+    `<p id="out_paragraph">${escapeHtml(paragraph)}</p>`,
+    `<table id="memo_table"><thead><tr>${head}</tr></thead>`
+      + `<tbody id="memo_body">${parcelRowsHtml(rows, district, { actions: true })}</tbody>`
+      + `<tfoot><tr><td colspan="9" id="total_words">${escapeHtml(words)}</td><td id="total_figure">${figure}</td>`
+      + '<td class="no-print"></td></tr></tfoot></table>',
+  ];
+}
+
 const LETTERHEAD_STYLE = {
   gov: 'font-size:10pt;line-height:12pt',
   ministry: 'font-size:11pt;line-height:13pt',

@@ -6,10 +6,13 @@
 //   loadPageRecord(key, { isValid })       parsed record or null; unreadable text
 //                                          is kept under key + ".corrupt"
 //   savePageRecord(key, record)            false when refused (or after a reset)
+//   stopSaving(key)                        no more saves of key in this page's life
 //   captureInputs(elements)                { id: value | checked } (memo pages)
 //   restoreInputs(snapshot, { root })      fills the elements that exist
 //   captureInputPairs(root)                [{ id, val }] in document order (tabbed pages)
 //   restoreInputPairs(pairs, root)
+//   captureFormInputs(root, { exclude })   { id | radio group name: value | checked } (form page)
+//   restoreFormInputs(snapshot, root, { exclude })
 //   attachDigitTyping(root, { isDate, exempt, separators })
 //   renderChips(container, items, { label, onRemove, removeText, className })
 //   setupParcelEntry({ vdc, ward, kitta, same, next, onAdd })
@@ -42,6 +45,10 @@ export function savePageRecord(key, record) {
   if (resetKeys.has(key)) return false;
   return writeStored(key, record);
 }
+
+// From now until the page is left, nothing more is saved under `key` (a case
+// opened in its place is written there just before the reload).
+export const stopSaving = (key) => resetKeys.add(key);
 
 // ---- the sheet --------------------------------------------------------------
 
@@ -178,6 +185,32 @@ export function restoreInputPairs(pairs, root = document) {
   }
 }
 
+// Form shape: every field with an id by its id (value text, or whether a
+// tick box is ticked), and the ticked radio of a group without ids under the
+// group's name; `exclude(el)` leaves fields out.
+export function captureFormInputs(root = document, { exclude = () => false } = {}) {
+  const snapshot = {};
+  for (const el of root.querySelectorAll(FIELDS)) {
+    if (NOT_RESTORED.has(el.type) || exclude(el)) continue;
+    if (el.id) snapshot[el.id] = isTick(el) ? el.checked : el.value;
+    else if (el.type === 'radio' && el.name && el.checked) snapshot[el.name] = el.value;
+  }
+  return snapshot;
+}
+
+export function restoreFormInputs(snapshot, root = document, { exclude = () => false } = {}) {
+  for (const [key, value] of Object.entries(normaliseSnapshot(snapshot))) {
+    const el = root.querySelector(`[id="${CSS.escape(key)}"]`);
+    if (el) {
+      if (!exclude(el)) restoreInputs({ [key]: value }, { root });
+      continue;
+    }
+    const radio = [...root.querySelectorAll(`input[type="radio"][name="${CSS.escape(key)}"]`)]
+      .find((r) => r.value === value);
+    if (radio && !exclude(radio)) radio.checked = true;
+  }
+}
+
 // ---- digits while typing ----------------------------------------------------
 
 const TYPED = new Set(['text', 'search', 'tel', '']);
@@ -303,7 +336,7 @@ export function setupReset(button, { key, question, before } = {}) {
     if (!window.confirm(question)) return;
     before?.();
     for (const k of Array.isArray(key) ? key : [key]) {
-      resetKeys.add(k);
+      stopSaving(k);
       removeStored(k);
     }
     window.location.reload();
