@@ -60,7 +60,7 @@ const doc = (over = {}) => {
   let lands = [];
   for (const kitta of over.kittas ?? ['१५']) lands = addLandParcel(lands, { vdc: 'इर्खु', ward: '३', kitta });
   const state = { ...emptyState(), apps: [{ name: 'राम', f: 'हरि', gf: 'गोपाल', addr: '', type: 'son' }], lands, ...over.state };
-  return { settings: null, state, inputs: { in_landowner: 'राम', in_rev_amt: '८००', ...over.inputs } };
+  return { office: null, state, inputs: { in_landowner: 'राम', in_rev_amt: '८००', ...over.inputs } };
 };
 
 describe('the memo text', () => {

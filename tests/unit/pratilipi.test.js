@@ -2,7 +2,7 @@ import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   emptyState, normaliseState, addApplicant, applicantLabel, parcelGroupLabel, holdLabel, addLandParcel,
-  removeLandGroup, addHold, distinctNumbers, feeForReason, printed, memoHtml, REASON_WORN, REASON_LOST, REASON_OTHER,
+  removeLandGroup, addHold, distinctNumbers, feeForReason, printed, memoHtml, letterheadHtml, REASON_WORN, REASON_LOST, REASON_OTHER,
 } from '../../ui/lib/pratilipi.js';
 
 // The sheet's visible text: tags dropped, entities read, blanks collapsed.
@@ -14,7 +14,7 @@ const BASE_INPUTS = {
   in_reason: REASON_LOST, fee_s: '500', chk_moth: true, chk_rokka: true, in_landowner: 'राम', in_rn: '12', in_rd: '2081.05.12',
 };
 const sheet = ({ state = {}, inputs = {}, settings = null } = {}) =>
-  plain(memoHtml({ settings, state: { ...emptyState(), lands: LANDS, issueKittas: ['1', '2', '3'], ...state }, inputs: { ...BASE_INPUTS, ...inputs } }));
+  plain(memoHtml({ letterhead: letterheadHtml(settings), office: settings, state: { ...emptyState(), lands: LANDS, issueKittas: ['1', '2', '3'], ...state }, inputs: { ...BASE_INPUTS, ...inputs } }));
 
 describe('the memo text', () => {
   const cases = [

@@ -179,12 +179,14 @@ const blank = (value) => (text(value).trim() === '' ? BLANK_MARK : text(value));
 const filled = (value) => text(value).trim() !== '';
 const SAME = 'ऐ.';
 
-export function letterheadHtml(storedSettings, emblemSrc = '') {
-  return letterheadTableHtml(officeSettings(storedSettings, FALLBACK_OFFICE), {
-    emblemSrc, sideWidth: '20%', rule: '',
-    sizes: { gov: '9pt', ministry: '10pt', dept: '12pt', office: '14pt', addr: '11pt' },
-  });
-}
+// 20 % side cells, every line bold, no rule beneath.
+export const LETTERHEAD_OPTIONS = Object.freeze({
+  sideWidth: '20%', rule: '',
+  sizes: { gov: '9pt', ministry: '10pt', dept: '12pt', office: '14pt', addr: '11pt' },
+});
+
+export const letterheadHtml = (storedSettings, emblemSrc = '') =>
+  letterheadTableHtml(officeSettings(storedSettings, FALLBACK_OFFICE), { ...LETTERHEAD_OPTIONS, emblemSrc });
 
 export function numberLineHtml(inputs) {
   return '<div style="display:flex; justify-content:space-between; font-weight:bold; margin-top:10px;">'
@@ -300,17 +302,17 @@ export function decisionParagraphHtml({ state, inputs }) {
 }
 
 /**
- * doc: { settings (the stored office settings or null), emblemSrc, state, inputs }.
+ * doc: { letterhead (HTML), office (the office settings, fallback applied), state, inputs }.
  * The sheet in blocks; with no applicant and no parcel only the hint.
  */
 export function memoBlocks(doc) {
   const state = normaliseState(doc.state);
   const inputs = isPlainObject(doc.inputs) ? doc.inputs : {};
   if (!state.apps.length && !parcelCount(state.lands)) return [HINT_HTML];
-  const district = officeSettings(doc.settings, FALLBACK_OFFICE).def_dist;
+  const district = officeSettings(doc.office, FALLBACK_OFFICE).def_dist;
   const view = { district, state, inputs };
   return [
-    letterheadHtml(doc.settings, doc.emblemSrc),
+    doc.letterhead ?? '',
     '<div style="text-align:center; font-weight:bold; font-size:16pt; text-decoration:underline;">टिप्पणी र आदेश</div>',
     numberLineHtml(inputs),
     applicantTableHtml(state.apps),

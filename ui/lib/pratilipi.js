@@ -140,16 +140,16 @@ export const printed = (value) => {
 const boldPrinted = (value) => bold(esc(printed(value)));
 const filled = (value) => text(value).trim() !== '';
 
-export function letterheadHtml(storedSettings, emblemSrc = '') {
-  const lines = officeSettings(storedSettings, FALLBACK_OFFICE);
-  return letterheadTableHtml(lines, {
-    emblemSrc,
-    emblemWidth: '',
-    sizes: { gov: '10px', ministry: '13px', dept: '15px', office: '18pt', addr: '16px' },
-    bold: { gov: false, ministry: false, dept: false, addr: false },
-    rule: '',
-  });
-}
+// The emblem at its own size, only the office line bold, no rule beneath.
+export const LETTERHEAD_OPTIONS = Object.freeze({
+  emblemWidth: '',
+  sizes: { gov: '10px', ministry: '13px', dept: '15px', office: '18pt', addr: '16px' },
+  bold: { gov: false, ministry: false, dept: false, addr: false },
+  rule: '',
+});
+
+export const letterheadHtml = (storedSettings, emblemSrc = '') =>
+  letterheadTableHtml(officeSettings(storedSettings, FALLBACK_OFFICE), { ...LETTERHEAD_OPTIONS, emblemSrc });
 
 const PARAGRAPH = 'style="text-indent:50px; margin:10px 0;"';
 
@@ -219,16 +219,16 @@ export function decisionParagraphHtml({ state, inputs }) {
 }
 
 /**
- * doc: { settings (the stored office settings or null), emblemSrc, state, inputs }.
+ * doc: { letterhead (HTML), office (the office settings, fallback applied), state, inputs }.
  * The sheet in blocks, top to bottom; memoHtml is the same joined.
  */
 export function memoBlocks(doc) {
   const state = normaliseState(doc.state);
   const inputs = isPlainObject(doc.inputs) ? doc.inputs : {};
-  const district = officeSettings(doc.settings, FALLBACK_OFFICE).def_dist;
+  const district = officeSettings(doc.office, FALLBACK_OFFICE).def_dist;
   const view = { district, state, inputs };
   return [
-    letterheadHtml(doc.settings, doc.emblemSrc),
+    doc.letterhead ?? '',
     '<div style="text-align:center; font-weight:bold; font-size:16pt; text-decoration:underline; margin-top:10px;">टिप्पणी र आदेश</div>',
     numberLineHtml(inputs),
     applicantTableHtml(state.apps),
