@@ -1,0 +1,152 @@
+import assert from 'node:assert/strict';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { startHarness } from '../support/browser.js';
+import { answerDialogs } from '../support/dialogs.js';
+import { convertWithOffice } from '../support/office.js';
+
+const PAGE = '/tippani/pratilipi_purja/';
+const KEY = 'copy_tp_v2';
+
+async function open(harness, { storage = null } = {}) {
+  const session = await harness.newPage();
+  const { page } = session;
+  if (storage) await session.context.addInitScript((items) => {
+    if (sessionStorage.getItem('seeded')) return;
+    sessionStorage.setItem('seeded', '1');
+    for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
+  }, storage);
+  await page.setViewportSize({ width: 1400, height: 1000 });
+  await page.goto(harness.url(PAGE));
+  await page.waitForSelector('html[data-ready="true"]');
+  return { ...session, dialogs: answerDialogs(page, { otherwise: 'dismiss' }) };
+}
+
+const sheet = async (page) => (await page.innerText('#preview')).replace(/\s+/g, ' ').trim();
+const stored = (page, key = KEY) => page.evaluate((k) => localStorage.getItem(k), key);
+
+async function addApplicant(page, name, f = '') {
+  await page.fill('#app_name', name);
+  await page.fill('#app_f', f);
+  await page.click('#btn_add_app');
+}
+
+async function addParcel(page, vdc, ward, kitta, button = '#btn_same') {
+  if (vdc !== null) {
+    await page.fill('#l_vdc', vdc);
+    await page.fill('#l_ward', ward);
+  }
+  await page.fill('#l_kitta', kitta);
+  await page.click(button);
+}
+
+describe('duplicate certificate memo', () => {
+  let harness;
+  before(async () => { harness = await startHarness(); });
+  after(async () => { await harness?.close(); });
+
+  test('a case typed through the page gives the memo and survives a reload with its fee and reason', async () => {
+    const { context, page, consoleErrors } = await open(harness);
+    await page.fill('#in_rn', '45');
+    await page.fill('#in_rd', '2081.02.04');
+    await addApplicant(page, 'राम थापा', 'हरि थापा');
+    await addApplicant(page, 'सीता थापा', 'हरि थापा');
+    assert.equal(await page.inputValue('#in_landowner'), 'राम थापा, सीता थापा');
+    await addParcel(page, 'इर्खु', '3', '1');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'l_kitta', 'Same VDC returns to the number');
+    await addParcel(page, null, null, '2', '#btn_newvdc');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'l_vdc', 'New VDC starts at the VDC');
+    await addParcel(page, 'चौतारा', '4', '3');
+    // two holds
+    await page.uncheck('#chk_rokka');
+    await page.fill('#r_office', 'बैंक क');
+    await page.fill('#r_cn', '5');
+    await page.fill('#r_dt', '2080.1.2');
+    await page.check('#rokka_kittas label:has-text("१") input');
+    await page.check('#rokka_kittas label:has-text("२") input');
+    await page.click('#btn_add_rokka');
+    assert.equal(await page.inputValue('#r_office'), '', 'the hold fields are emptied');
+    await page.uncheck('#rokka_kittas label:has-text("१") input');
+    await page.uncheck('#rokka_kittas label:has-text("२") input');
+    await page.check('#rokka_kittas label:has-text("३") input');
+    await page.fill('#r_office', 'अदालत');
+    await page.fill('#r_cn', '7');
+    await page.fill('#r_dt', '2080.3.4');
+    await page.click('#btn_add_rokka');
+    // the worn reason makes the fee 0; back to lost restores 500
+    await page.selectOption('#in_reason', 'पुरानो/झुत्रो भएको');
+    assert.equal(await page.inputValue('#fee_s'), '0');
+    let text = await sheet(page);
+    assert.ok(text.includes('सिन्धुपाल्चोक जिल्ला साविक इर्खु वडा नं. ३ को कि.नं. १, २ र साविक चौतारा वडा नं. ४ को कि.नं. ३ का जग्गाहरूको जग्गाधनी प्रमाणपूर्जा पुरानो/झुत्रो भएको हुनाले'), text);
+    assert.ok(text.includes('निवेदक राम थापा र सीता थापाले यस कार्यालयमा द.नं. ४५ मिति २०८१।०२।०४ को निवेदन'), text);
+    assert.ok(text.includes('र कि.नं. १, २ मा बैंक क को च.नं. ५ मिति २०८०।१।२ बाट रोक्का रहेको तथा कि.नं. ३ मा अदालत को च.नं. ७ मिति २०८०।३।४ बाट रोक्का रहेको भनी'), text);
+    assert.ok(text.includes('आधारमा कि.नं. १, २ र ३ को पुरानो खिची नयाँ जग्गाधनी प्रमाणपुर्जा उपलब्ध गराउन'), text);
+    assert.ok(!text.includes('राजस्व दस्तुर'), text);
+    await page.selectOption('#in_reason', 'हराएको');
+    assert.equal(await page.inputValue('#fee_s'), '500');
+    // a fee typed by hand, then the worn reason again: kept as 0 across a reload
+    await page.selectOption('#in_reason', 'पुरानो/झुत्रो भएको');
+    const before = await sheet(page);
+    await page.reload();
+    await page.waitForSelector('html[data-ready="true"]');
+    assert.equal(await page.inputValue('#fee_s'), '0', 'a reload keeps the fee as left');
+    assert.equal(await page.inputValue('#in_reason'), 'पुरानो/झुत्रो भएको');
+    assert.equal(await sheet(page), before);
+    assert.equal(await page.isVisible('#rokka_panel'), true);
+    // section ५: untick everything
+    await page.uncheck('#issue_kittas input.select-all');
+    text = await sheet(page);
+    assert.ok(text.includes('उल्लेखित कित्ताहरूको पुरानो खिची नयाँ जग्गाधनी प्रमाणपुर्जा'), text);
+    assert.deepEqual(JSON.parse(await stored(page)).state.issueKittas, []);
+    // removing the first group drops its numbers from the parcels to issue and the choosers
+    await page.check('#issue_kittas input.select-all');
+    await page.click('#list_lands .chip-remove >> nth=0');
+    assert.deepEqual(JSON.parse(await stored(page)).state.issueKittas, ['3']);
+    assert.equal(await page.locator('#issue_kittas input:not(.select-all)').count(), 1);
+    assert.deepEqual(consoleErrors, []);
+    await context.close();
+  });
+
+  test('prints typed markup as text and exports a Word file a word processor reads', async () => {
+    const { context, page } = await open(harness);
+    await addApplicant(page, '<img src=x onerror=alert(1)>', '<b>बाबु</b>');
+    await addParcel(page, 'इर्खु', '3', '9');
+    await page.fill('#in_loc', 'चौतारा गा.पा.');
+    const text = await sheet(page);
+    assert.ok(text.includes('<img src=x onerror=alert(1)>'), text);
+    assert.equal(await page.locator('#preview img[src="x"]').count(), 0);
+    assert.ok(text.includes('चौतारा गा।पा।'), text);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#btn_word')]);
+    assert.equal(download.suggestedFilename(), 'Tippani.doc');
+    const dir = await mkdtemp(path.join(tmpdir(), 'zelvor-pratilipi-'));
+    try {
+      const file = path.join(dir, 'Tippani.doc');
+      await download.saveAs(file);
+      assert.equal((await readFile(file, 'utf8')).charCodeAt(0), 0xfeff);
+      const office = await convertWithOffice(file);
+      assert.ok(office.includes('मालपोत कार्यालय'), office);
+      assert.ok(office.includes('प्रतिलिपि जग्गाधनी प्रमाणपुर्जा उपलब्ध गराउन आवश्यक निर्णयार्थ पेश'), office);
+    } finally {
+      await rm(dir, { recursive: true, force: true });
+    }
+    await context.close();
+  });
+
+  test('reset asks first; a corrupt record is kept aside', async () => {
+    const { context, page, dialogs } = await open(harness, { storage: { [KEY]: '{"state": [' } });
+    assert.equal(await stored(page, `${KEY}.corrupt`), '{"state": [');
+    assert.ok((await sheet(page)).includes('प्रतिलिपि जग्गाधनी प्रमाणपुर्जा'));
+    await addApplicant(page, 'राम');
+    dialogs.answer(false);
+    await page.click('#btn_reset');
+    assert.equal(dialogs.seen.at(-1), 'डाटा मेटाउने?');
+    assert.ok(JSON.parse(await stored(page)).state.apps.length === 1, 'Cancel keeps the case');
+    dialogs.answer(true);
+    await Promise.all([page.waitForEvent('load'), page.click('#btn_reset')]);
+    await page.waitForSelector('html[data-ready="true"]');
+    assert.equal(JSON.parse(await stored(page)).state.apps.length, 0);
+    await context.close();
+  });
+});
