@@ -120,10 +120,10 @@ describe('correction memo', () => {
     const { context, page } = await open(harness, { storage: { [KEY]: 'not json' } });
     assert.equal(await page.evaluate((k) => localStorage.getItem(`${k}.corrupt`), KEY), 'not json');
     await addApplicant(page, 'राम बहादुर', '<b>बाबु</b>', '', '');
-    await page.fill('#in_extra', '<img src=x onerror=alert(1)>');
+    await page.fill('#in_extra', '<img src=x onerror=alert(x)>');
     const text = await sheet(page);
     assert.ok(text.includes('<b>बाबु</b>'), text);
-    assert.ok(text.includes('<img src=x onerror=alert(1)>'), text);
+    assert.ok(text.includes('<img src=x onerror=alert(x)>'), text);
     assert.equal(await page.locator('#preview img[src="x"]').count(), 0);
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#btn_word')]);
     assert.equal(download.suggestedFilename(), 'संशोधन_टिप्पणी_राम_बहादुर.doc');
