@@ -223,10 +223,12 @@ export function attachDigitTyping(root = document, { isDate = () => false, exemp
     if (event.isComposing || !el) return;
     const typed = el.tagName === 'TEXTAREA' || (el.tagName === 'INPUT' && TYPED.has(el.getAttribute('type') ?? ''));
     if (!typed || exempt(el)) return;
+    const out = digitsWhileTyping(el.value, null, { date: Boolean(isDate(el)), separators });
+    if (!out.changed) return;
+    // Read only now: asking a focused box for its caret makes the browser lay
+    // the page out first, which a keystroke with nothing to convert is spared.
     const caret = el.selectionStart;
     const end = el.selectionEnd;
-    const out = digitsWhileTyping(el.value, caret, { date: Boolean(isDate(el)), separators });
-    if (!out.changed) return;
     el.value = out.value;
     if (caret !== null && document.activeElement === el) el.setSelectionRange(caret, end);
   };
