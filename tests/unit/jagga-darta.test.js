@@ -1,7 +1,7 @@
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  readRecord, isFormRecord, parcelNumbers, addApplicant, addTaggedGroup, newLandRow,
+  newCase, normaliseState, isFormRecord, parcelNumbers, addApplicant, addTaggedGroup, newLandRow,
   landDescription, namePhrase, plainText, piecesHtml, recommendationTemplate, syncRecommendation, typeWording,
   recommendationHtml, runSpans, formHtml, wordFileName,
   NO_NAME_PHRASE, WIDE_BLANK, NAME_REQUIRED, PARCEL_REQUIRED, TENANT_NAME_REQUIRED, FIRST_HEIR_REMARK,
@@ -200,11 +200,12 @@ describe('merged cells', () => {
 
 // A record as the page hands it over, with the parts derived from it.
 function doc(over = {}) {
-  const record = readRecord({ landRows: [land('A', '१', '')], ...over, inputs: { ...DEFAULT_INPUTS, ...over.inputs } });
+  const record = normaliseState({ ...newCase(), landRows: [land('A', '१', '')], ...over });
   return {
     ...record,
+    inputs: { ...DEFAULT_INPUTS, ...over.inputs },
     disputed: new Set(over.disputed ?? []),
-    names: namePhrase(record.applicants, record.inputs.inp_app_name),
+    names: namePhrase(record.applicants, over.inputs?.inp_app_name),
     land: landDescription(record.landRows),
   };
 }
@@ -288,32 +289,31 @@ describe('the form', () => {
 
 describe('record and list edits', () => {
   it('starts a new form with one heir row and one land row', () => {
-    const fresh = readRecord(null);
-    assert.equal(fresh.fresh, true);
+    const fresh = newCase();
     assert.deepEqual(fresh.heirRows, [{ rel: '', name: '', rem: FIRST_HEIR_REMARK }]);
     assert.deepEqual(fresh.landRows, [newLandRow()]);
     assert.deepEqual([fresh.lastNamePhrase, fresh.lastLandText, fresh.lastType], [NO_NAME_PHRASE, WIDE_BLANK, '']);
+    assert.deepEqual(normaliseState(fresh), fresh);
   });
 
-  it('restores a record whose land table was emptied, with one empty row, and the rest of the case', () => {
-    const record = readRecord({ inputs: { reg_no: '५' }, applicants: [applicant('राम')], heirRows: [], landRows: [], lastType: 'दर्ता' });
-    assert.equal(record.fresh, false);
-    assert.deepEqual(record.landRows, [newLandRow()]);
-    assert.deepEqual(record.heirRows, []);
-    assert.equal(record.applicants[0].name, 'राम');
-    assert.deepEqual(record.inputs, { reg_no: '५' });
+  it('restores a case whose land table was emptied, with one empty row, and the rest of the case', () => {
+    const state = normaliseState({ applicants: [applicant('राम')], heirRows: [], landRows: [], lastType: 'दर्ता', later: 1 });
+    assert.deepEqual(state.landRows, [newLandRow()]);
+    assert.deepEqual(state.heirRows, [], 'removed heir rows stay removed');
+    assert.equal(state.applicants[0].name, 'राम');
+    assert.equal(state.later, 1, 'keys of a later page are kept');
   });
 
   it('makes odd stored values safe to draw', () => {
-    const record = readRecord({
+    const state = normaliseState({
       applicants: [null, { name: 5, rel1T: 'x' }], landRows: ['x', { kit: 7 }], mohiGroups: [{ name: 'क', kittas: ['१', 2, null, ''] }],
       fbVirahValues: [], lastNamePhrase: 3,
     });
-    assert.deepEqual(record.applicants.map((a) => [a.name, a.rel1T, a.rel2T, a.addr]), [['5', 'बाबु', 'बाजे', '']]);
-    assert.deepEqual(record.landRows, [{ ...newLandRow(), kit: '7' }]);
-    assert.deepEqual(record.mohiGroups, [{ name: 'क', kittas: ['१', '2'] }]);
-    assert.deepEqual(record.fbVirahValues, {});
-    assert.equal(record.lastNamePhrase, NO_NAME_PHRASE);
+    assert.deepEqual(state.applicants.map((a) => [a.name, a.rel1T, a.rel2T, a.addr]), [['5', 'बाबु', 'बाजे', '']]);
+    assert.deepEqual(state.landRows, [{ ...newLandRow(), kit: '7' }]);
+    assert.deepEqual(state.mohiGroups, [{ name: 'क', kittas: ['१', '2'] }]);
+    assert.deepEqual(state.fbVirahValues, {});
+    assert.equal(state.lastNamePhrase, NO_NAME_PHRASE);
     for (const [value, ok] of [[{}, true], [{ inputs: [] }, false], [{ landRows: {} }, false], [[], false], ['x', false]]) {
       assert.equal(isFormRecord(value), ok, JSON.stringify(value));
     }

@@ -13,7 +13,8 @@
 // text, so nothing a user types there is ever read as markup), and the form
 // bolds those pieces again where the phrase stands in the box's text.
 //
-//   readRecord(stored) / isFormRecord(value)   the stored record, made safe to draw
+//   newCase(), normaliseState(state)           the lists of a new case / of a stored one
+//   isFormRecord(value)                        a stored record of the form's shape
 //   parcelNumbers(landRows)                    distinct parcel numbers in row order
 //   addApplicant, addTaggedGroup, newHeirRow, newLandRow
 //   landDescription(landRows), namePhrase(applicants, stagedName), plainText, piecesHtml
@@ -25,7 +26,7 @@
 
 import { escapeHtml } from './html.js';
 import { nepaliJoin, toNepali } from './nepali.js';
-import { normaliseSnapshot, wordFileName as namedFile } from './drafting.js';
+import { wordFileName as namedFile } from './drafting.js';
 
 export const RECORD_KEY = 'jagga_darta_fixed_v4';
 export const RESET_QUESTION = 'Are you sure?';
@@ -77,39 +78,50 @@ export const isFormRecord = (value) => isPlainObject(value)
   && ['applicants', 'heirRows', 'landRows', 'mohiGroups', 'fbRemarkGroups']
     .every((key) => value[key] === undefined || Array.isArray(value[key]));
 
+// The lists of a new case: one heir row and one land row.
+export const newCase = () => ({
+  applicants: [],
+  heirRows: [newHeirRow(FIRST_HEIR_REMARK)],
+  landRows: [newLandRow()],
+  mohiGroups: [],
+  fbRemarkGroups: [],
+  fbVirahValues: {},
+  lastNamePhrase: NO_NAME_PHRASE,
+  lastLandText: WIDE_BLANK,
+  lastType: '',
+});
+
 /**
- * The stored record (or null) as the page draws it. `fresh` says that nothing
- * was stored: the form then starts with one heir row and one land row. A
- * record whose land table was emptied is still restored (with one empty land
- * row), so that emptying the table never loses the rest of the case.
+ * The lists of a stored record made safe to draw (a record may come from an
+ * older page or a hand edit). A land table that was emptied comes back as one
+ * empty row, so that emptying it never costs the rest of the case. Keys the
+ * page does not know are kept, so writing back loses nothing.
  */
-export function readRecord(stored) {
-  const fresh = !isPlainObject(stored);
-  const record = fresh ? {} : stored;
-  const landRows = entries(record.landRows).map((row) => ({
+export function normaliseState(state) {
+  const s = isPlainObject(state) ? state : {};
+  const landRows = entries(s.landRows).map((row) => ({
+    ...row,
     ...fieldsOf(row, ['vdc', 'ward', 'kit', 'area', 'khalo', 'virah']),
     prakriti: typeof row.prakriti === 'string' ? row.prakriti : DEFAULT_TENURE,
   }));
-  const heirRows = fresh ? [newHeirRow(FIRST_HEIR_REMARK)]
-    : entries(record.heirRows).map((row) => fieldsOf(row, ['rel', 'name', 'rem']));
   return {
-    fresh,
-    inputs: normaliseSnapshot(record.inputs),
-    applicants: entries(record.applicants).map((a) => ({
+    ...s,
+    applicants: entries(s.applicants).map((a) => ({
+      ...a,
       ...fieldsOf(a, ['name', 'addr', 'cit', 'dist', 'date', 'rel1N', 'rel2N']),
       rel1T: a.rel1T === 'पति' ? 'पति' : 'बाबु',
       rel2T: a.rel2T === 'ससुरा' ? 'ससुरा' : 'बाजे',
     })),
-    heirRows,
+    heirRows: Array.isArray(s.heirRows) ? entries(s.heirRows).map((row) => ({ ...row, ...fieldsOf(row, ['rel', 'name', 'rem']) })) : newCase().heirRows,
     landRows: landRows.length ? landRows : [newLandRow()],
-    mohiGroups: entries(record.mohiGroups).map((g) => ({ name: text(g.name), kittas: texts(g.kittas) })),
-    fbRemarkGroups: entries(record.fbRemarkGroups).map((g) => ({ remark: text(g.remark), kittas: texts(g.kittas) })),
-    fbVirahValues: isPlainObject(record.fbVirahValues)
-      ? Object.fromEntries(Object.entries(record.fbVirahValues).map(([k, v]) => [k, text(v)]))
+    mohiGroups: entries(s.mohiGroups).map((g) => ({ ...g, name: text(g.name), kittas: texts(g.kittas) })),
+    fbRemarkGroups: entries(s.fbRemarkGroups).map((g) => ({ ...g, remark: text(g.remark), kittas: texts(g.kittas) })),
+    fbVirahValues: isPlainObject(s.fbVirahValues)
+      ? Object.fromEntries(Object.entries(s.fbVirahValues).map(([k, v]) => [k, text(v)]))
       : {},
-    lastNamePhrase: typeof record.lastNamePhrase === 'string' ? record.lastNamePhrase : NO_NAME_PHRASE,
-    lastLandText: typeof record.lastLandText === 'string' ? record.lastLandText : WIDE_BLANK,
-    lastType: typeof record.lastType === 'string' ? record.lastType : '',
+    lastNamePhrase: typeof s.lastNamePhrase === 'string' ? s.lastNamePhrase : NO_NAME_PHRASE,
+    lastLandText: typeof s.lastLandText === 'string' ? s.lastLandText : WIDE_BLANK,
+    lastType: typeof s.lastType === 'string' ? s.lastType : '',
   };
 }
 
@@ -463,7 +475,7 @@ const signatureRow = () => '<table class="signatures" style="border:none; margin
 
 /**
  * The whole form as a list of blocks of HTML, top to bottom.
- * doc: the record's lists and inputs (readRecord's shape), with
+ * doc: the case's lists (normaliseState's shape) and `inputs`, with
  *   disputed  Set of the parcel numbers ticked as disputed
  *   names, land  the name phrase and land description as pieces
  */
