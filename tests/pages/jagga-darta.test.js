@@ -4,34 +4,16 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { startHarness } from '../support/browser.js';
-import { answerDialogs } from '../support/dialogs.js';
+import { openDraftingPage, sheetText, storedText, waitForSheet } from '../support/drafting.js';
 import { convertWithOffice } from '../support/office.js';
 
 const PAGE = '/tippani/jagga%20darta%20sifaris/';
 const KEY = 'jagga_darta_fixed_v4';
 const BLANK = '................';
 
-async function open(harness, { storage = null } = {}) {
-  const session = await harness.newPage();
-  const { context, page } = session;
-  if (storage) await context.addInitScript((items) => {
-    if (sessionStorage.getItem('seeded')) return;
-    sessionStorage.setItem('seeded', '1');
-    for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
-  }, storage);
-  const warnings = [];
-  page.on('console', (message) => { if (message.type() === 'warning') warnings.push(message.text()); });
-  await page.setViewportSize({ width: 1500, height: 1000 });
-  await page.goto(harness.url(PAGE));
-  await page.waitForSelector('html[data-ready="true"]');
-  return { ...session, warnings, dialogs: answerDialogs(page, { otherwise: 'dismiss' }) };
-}
-
-// What the sheet shows, blanks collapsed.
-const sheet = async (page) => (await page.innerText('#preview')).replace(/\s+/g, ' ').trim();
-const stored = (page, key = KEY) => page.evaluate((k) => localStorage.getItem(k), key);
-const waitForSheet = (page, text) => page.waitForFunction(
-  (t) => document.querySelector('#preview').innerText.replace(/\s+/g, ' ').includes(t), text);
+const open = (harness, options = {}) => openDraftingPage(harness, PAGE, { width: 1500, ...options });
+const sheet = (page) => sheetText(page);
+const stored = (page, key = KEY) => storedText(page, key);
 const waitForRecommendation = (page, text) => page.waitForFunction((t) => document.querySelector('#q22').value.includes(t), text);
 const landBox = (page, row, field) => page.locator(`#land_rows tr:nth-child(${row}) input[data-field="${field}"]`);
 
