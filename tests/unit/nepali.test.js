@@ -2,6 +2,7 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   BLANK_MARK,
+  dateDifference,
   dateGap,
   dateToDays,
   formatMoneyWithWords,
@@ -374,6 +375,25 @@ describe('lists, dates and blanks', () => {
     assert.equal(dateGap('२०८१।०२।०४', '२०८१।०१।०१', m32), -35);
     assert.equal(dateGap('२०८१।०१', '२०८१।०२।०४', m32), null);
     assert.equal(dateGap('२०८१।०१।०१', '', m32), null);
+  });
+
+  test('dateDifference borrows a 30-day month and a 12-month year', () => {
+    for (const [from, to, expected] of [
+      ['2080-01-10', '2080-02-05', { years: 0, months: 0, days: 25 }],
+      ['2078-05-01', '2080-05-01', { years: 2, months: 0, days: 0 }],
+      ['2078-05-01', '2080-05-02', { years: 2, months: 0, days: 1 }],
+      ['2079-01-15', '2081-03-20', { years: 2, months: 2, days: 5 }],
+      ['2080-01-15', '2080-07-14', { years: 0, months: 5, days: 29 }],
+      ['२०७९।११।२५', '२०८०/०१/०५', { years: 0, months: 1, days: 10 }],
+      ['2080-03-01', '2080-01-01', { years: -1, months: 10, days: 0 }],
+    ]) assert.deepEqual(dateDifference(from, to), expected, `${from} → ${to}`);
+  });
+
+  test('dateDifference gives null unless both dates are three whole numbers', () => {
+    for (const [from, to] of [
+      ['2080-01', '2080-02-05'], ['2080-01-10', ''], [null, '2080-01-01'], ['2080-01-10-1', '2080-02-05'],
+      ['2080-01-xx', '2080-02-05'], ['२०८१।...', '2080-02-05'], ['2080--01', '2080-02-05'],
+    ]) assert.equal(dateDifference(from, to), null, `${from} → ${to}`);
   });
 
   test('orBlank stands the blank mark in for empty values', () => {

@@ -50,6 +50,11 @@
 //                                         on the inheritance memo, 30 on the
 //                                         court-decision memo
 //   dateGap(from, to, { monthLength })    days from one date to the other, or null
+//   dateDifference(from, to)              { years, months, days } with borrowing
+//                                         (30 days a month, 12 months a year),
+//                                         or null when either is not three whole
+//                                         numbers (court-decision and gift-deed
+//                                         memos' late fees)
 //   orBlank(v, mark)                      the blank mark "......." for an empty value
 //
 // Digits, "।" and the Latin characters they replace are all one UTF-16 unit
@@ -287,6 +292,33 @@ export const dateGap = (from, to, options = {}) => {
   const start = dateToDays(from, options);
   const end = dateToDays(to, options);
   return start && end ? end - start : null;
+};
+
+const WHOLE_NUMBER = /^\s*\d+\s*$/;
+
+const dateParts = (value) => {
+  if (isAbsent(value)) return null;
+  const parts = toLatinDigits(value).split(/[।./-]/);
+  if (parts.length !== 3 || !parts.every((part) => WHOLE_NUMBER.test(part))) return null;
+  return parts.map(Number);
+};
+
+// Counted the way the offices count on paper: a short day column borrows a
+// 30-day month, a short month column a 12-month year.
+export const dateDifference = (from, to) => {
+  const start = dateParts(from);
+  const end = dateParts(to);
+  if (!start || !end) return null;
+  let [years, months, days] = end.map((part, i) => part - start[i]);
+  if (days < 0) {
+    days += 30;
+    months -= 1;
+  }
+  if (months < 0) {
+    months += 12;
+    years -= 1;
+  }
+  return { years, months, days };
 };
 
 export const orBlank = (value, mark = BLANK_MARK) =>
