@@ -16,6 +16,7 @@
 //   addFreeze(entries, { ids, auth, chanum, date }, { idsField, isRokka, alerts }) → { entries, error }
 //   freezePhrase(lands, entries, { idsField, none })     the phrase of the shared block
 //   courtFreezePhrase(lands, entries, { holdStatus })    the court memo's grouping by entry set
+//   letterText(entry)                                    one freeze letter as the phrases name it
 
 import { escapeHtml } from './html.js';
 import { BLANK_MARK, nepaliJoin, toNepali, toNepaliDate } from './nepali.js';
@@ -136,7 +137,8 @@ export function addFreeze(entries, { ids = [], auth = '', chanum = '', date = ''
   return { entries: [...entries, { [idsField]: [...ids], auth: a, chanum: c, date: d, isRokka, selectedForFukuwa: false }], error: null };
 }
 
-const letterText = (entry) => `${text(entry.auth)}को च.नं. ${toNepali(text(entry.chanum))} मिति ${toNepaliDate(text(entry.date))}`;
+// "{auth}को च.नं. {chanum} मिति {date}": also how the court memo names the holds it releases.
+export const letterText = (entry) => `${text(entry.auth)}को च.नं. ${toNepali(text(entry.chanum))} मिति ${toNepaliDate(text(entry.date))}`;
 const numbersOf = (parcels) => nepaliJoin(parcels.map((p) => toNepali(text(p.kitta))));
 const idsOf = (entry, idsField) => (Array.isArray(entry?.[idsField]) ? entry[idsField] : []);
 
