@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import {
   nep, readAmount, money, applicantTablesHtml, landSummary, courtPhrase, freezePhraseHtml, applicationParagraphHtml,
   recommendationPhrase, valuationSentence, landTableHtml, memoAmounts, mutationGroups, decisionParagraph,
-  decisionParagraphHtml, capitalGainsTick, autoLateFee,
+  decisionParagraphHtml, capitalGainsTick, autoLateFee, numberLine, memoFileName,
 } from '../../ui/lib/court-memo.js';
 
 const plain = (html) => html.replace(/<\/?(b|span)\b[^>]*>/g, '').replace(/<[^>]*>/g, ' ').replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&quot;/g, '"')
@@ -29,6 +29,19 @@ describe('conversions', () => {
     assert.equal(nep(4.5), '४.५');
     assert.equal(money(1234567), '१२,३४,५६७ (बाह्र लाख चौँतीस हजार पाँच सय सडसट्ठी रूपैँया)');
     assert.equal(money(0), '० (शुन्य रूपैँया)');
+  });
+});
+
+describe('number line and file name', () => {
+  it('prints the file number and date, or blank marks', () => {
+    assert.deepEqual(numberLine({ in_misnum: '45', in_misdate: '2080/01/05' }), { number: 'मि.नं. ४५', date: 'मितिः २०८०।०१।०५' });
+    assert.deepEqual(numberLine({}), { number: 'मि.नं. .......', date: 'मितिः .......' });
+  });
+
+  it('names the Word file after the first applicant', () => {
+    assert.equal(memoFileName({ applicants: [{ name: ' राम  बहादुर ' }, { name: 'सीता' }] }), 'राम_बहादुर_Dakhaa_Tippani.doc');
+    assert.equal(memoFileName({ applicants: [{ name: ' ' }] }), 'Dakhaa_Tippani.doc');
+    assert.equal(memoFileName({}), 'Dakhaa_Tippani.doc');
   });
 });
 

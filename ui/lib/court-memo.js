@@ -11,6 +11,7 @@
 // others plain text.
 //
 //   nep(v), nepDate(v), readAmount(v), money(v)      the page's conversions
+//   numberLine(record), memoFileName(record)
 //   applicantNames(record), documentItems(record)     names and valued items
 //   applicantTablesHtml(record)
 //   landSummary(record), courtPhrase(record), freezePhraseHtml(record)
@@ -26,6 +27,7 @@ import {
 } from './nepali.js';
 import { AREA_SYSTEMS, applicantTablesHtml as blockApplicantTables, courtFreezePhrase, letterText, parcelArea } from './blocks.js';
 import { courtMemoGainsApply, percentCharge } from './fees.js';
+import { wordFileName } from './drafting.js';
 
 export const RECORD_KEY = 'court_dakha_v1';
 export const PROVINCE_KEY = 'persistent_province';
@@ -87,6 +89,19 @@ const ownersOf = (record, item) => {
   const chosen = texts(item.selectedOwners);
   return chosen.length ? chosen : applicantNames(record);
 };
+
+// ---- number line and file name -----------------------------------------------------
+
+/** The two ends of the number line, plain text: { number: "मि.नं. …", date: "मितिः …" }. */
+export const numberLine = (record) => ({
+  number: `मि.नं. ${orBlank(nep(trimmed(record?.in_misnum)))}`,
+  date: `मितिः ${orBlank(nepDate(trimmed(record?.in_misdate)))}`,
+});
+
+export function memoFileName(record) {
+  const name = wordFileName('', entries(record?.applicants)[0]?.name, '', { suffix: '' });
+  return name ? `${name}_Dakhaa_Tippani.doc` : 'Dakhaa_Tippani.doc';
+}
 
 // ---- applicant tables ------------------------------------------------------------
 
