@@ -27,14 +27,14 @@ constexpr std::array<std::string_view, 9> kPermissionTable{
 
 Result<Call> parse(std::string_view request) {
   Json parsed = Json::parse(request, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) return fail("bridge: request is not a JSON object");
+  if (parsed.is_discarded() || !parsed.is_object()) return fail(ErrorKind::Invalid, "bridge: request is not a JSON object");
   const auto op = parsed.find("op");
   if (op == parsed.end() || !op->is_string() || op->get_ref<const std::string&>().empty()) {
-    return fail("bridge: request names no operation");
+    return fail(ErrorKind::Invalid, "bridge: request names no operation");
   }
   Call call{op->get<std::string>(), Json::object()};
   if (const auto args = parsed.find("args"); args != parsed.end() && !args->is_null()) {
-    if (!args->is_object()) return fail("bridge: arguments must be an object");
+    if (!args->is_object()) return fail(ErrorKind::Invalid, "bridge: arguments must be an object");
     call.args = *args;
   }
   return call;
@@ -58,7 +58,7 @@ void Dispatcher::add(std::string op, Operation operation) { operations_[std::mov
 
 void Dispatcher::handle(const Caller& caller, std::string_view request, Reply reply) const {
   if (caller.window != config::kWindowLabel || caller.origin != trustedOrigin_) {
-    reply(fail("bridge: calls are accepted only from the program's own pages"));
+    reply(fail(ErrorKind::Refused, "bridge: calls are accepted only from the program's own pages"));
     return;
   }
   auto call = parse(request);
@@ -67,12 +67,12 @@ void Dispatcher::handle(const Caller& caller, std::string_view request, Reply re
     return;
   }
   if (!permitted(call->op)) {
-    reply(fail("bridge: operation not permitted: " + call->op));
+    reply(fail(ErrorKind::Refused, "bridge: operation not permitted: " + call->op));
     return;
   }
   const auto found = operations_.find(call->op);
   if (found == operations_.end()) {
-    reply(fail("bridge: operation not available in this build: " + call->op));
+    reply(fail(ErrorKind::NotFound, "bridge: operation not available in this build: " + call->op));
     return;
   }
   found->second(call->args, std::move(reply));

@@ -24,7 +24,9 @@ std::string_view markupStart(std::string_view bytes) {
   return first == std::string_view::npos ? std::string_view{} : bytes.substr(first);
 }
 
-std::string_view bySignature(std::string_view bytes) {
+}  // namespace
+
+std::string_view signatureType(std::string_view bytes) {
   using namespace std::string_view_literals;
   if (startsWith(bytes, "\x89PNG\r\n\x1a\n"sv)) return "image/png";
   if (startsWith(bytes, "wOF2"sv)) return "application/font-woff";
@@ -35,6 +37,8 @@ std::string_view bySignature(std::string_view bytes) {
   if (startsWithNoCase(text, "<!doctype html"sv) || startsWithNoCase(text, "<html"sv)) return "text/html";
   return {};
 }
+
+namespace {
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 16> kByExtension{{
     {"css", "text/css"},
@@ -63,9 +67,13 @@ std::string_view extensionOf(std::string_view name) {
 }  // namespace
 
 std::string_view contentTypeFor(std::string_view requestedName, std::string_view bytes) {
+  return contentTypeOf(requestedName, signatureType(bytes));
+}
+
+std::string_view contentTypeOf(std::string_view requestedName, std::string_view signature) {
   const std::string_view ext = extensionOf(requestedName);
   if (ext == "svg") return "image/svg+xml";
-  if (const auto sniffed = bySignature(bytes); !sniffed.empty()) return sniffed;
+  if (!signature.empty()) return signature;
   for (const auto& [known, type] : kByExtension) {
     if (ext == known) return type;
   }

@@ -4,10 +4,17 @@
 #include <string>
 #include <string_view>
 
+#include "address.h"
 #include "bundle.h"
 #include "result.h"
 
 namespace zelvor {
+
+// The entry that answers a request, not yet read.
+struct Located {
+  const Bundle::Entry* entry = nullptr;
+  std::string_view contentType;  // a literal or text of the bundle: lives as long as the bundle
+};
 
 struct Served {
   std::string key;          // entry that answered, e.g. "/tool/index.html"
@@ -15,17 +22,11 @@ struct Served {
   std::string contentType;
 };
 
-// Percent-decodes as UTF-8; invalid escapes stay as typed and invalid UTF-8
-// becomes U+FFFD.
-std::string percentDecode(std::string_view text);
+// Finds the entry for the raw request target. A NotFound error only when
+// nothing matches and the bundle has no home page.
+Result<Located> locate(const Bundle& bundle, std::string_view target);
 
-// The name sought for a raw request target (path, query and fragment as
-// received): "" and "/" give "index.html"; otherwise the decoded path
-// without its leading "/" and without one final "/".
-std::string soughtName(std::string_view target);
-
-// Finds the entry for the raw request target. Errors only when nothing
-// matches and the bundle has no home page, or when the entry is damaged.
+// locate() and read the entry; a Damaged error when its data is.
 Result<Served> resolve(const Bundle& bundle, std::string_view target);
 
 }  // namespace zelvor

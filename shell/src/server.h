@@ -2,22 +2,40 @@
 // and content types as the window. Never touches the file system.
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 
 #include "bundle.h"
 #include "result.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace zelvor {
 
 class PageServer {
  public:
+  // What one client may cost the server before it is cut off.
+  struct Limits {
+    // From a connection's start (or its previous answer) to a complete
+    // request head; also how long an idle connection is kept.
+    std::chrono::milliseconds headDeadline{10'000};
+    std::size_t maxHeadBytes = 32 * 1024;
+    std::size_t maxHeaderLines = 100;
+    // Connections waiting for a head at once; beyond it the oldest is dropped.
+    std::size_t maxWaiting = 512;
+    // Threads that answer complete requests.
+    std::size_t workers = 8;
+    // Requests answered on one connection before it is closed.
+    std::size_t requestsPerConnection = 100;
+  };
+
   // Binds to host:port (port 0 picks a free one).
-  static Result<std::unique_ptr<PageServer>> bind(const Bundle& bundle, const std::string& host, int port);
+  static Result<std::unique_ptr<PageServer>> bind(const Bundle& bundle, const std::string& host, int port,
+                                                  Limits limits);
+  static Result<std::unique_ptr<PageServer>> bind(const Bundle& bundle, const std::string& host, int port) {
+    return bind(bundle, host, port, Limits{});
+  }
   ~PageServer();
 
   int port() const { return port_; }
@@ -27,9 +45,13 @@ class PageServer {
   void run();
   void stop();
 
+  struct Impl;
+
  private:
   PageServer() = default;
-  std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<Impl> impl_;
+  std::atomic<bool> stopRequested_ = false;
+  std::atomic<bool> runEnded_ = false;
   std::string host_;
   int port_ = 0;
 };

@@ -1,6 +1,7 @@
 // Build-time packer: turns the site folder into the bundle blob that the
 // executable embeds. Usage: pack_bundle SITE_DIR OUT_FILE
 #include <brotli/encode.h>
+#include <sodium.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "bundle_format.h"
+#include "content_type.h"
 
 namespace fs = std::filesystem;
 using namespace zelvor::bundle_format;
@@ -23,6 +25,8 @@ struct Item {
   std::string data;
   std::uint32_t rawSize = 0;
   std::uint32_t flags = 0;
+  std::string digest;
+  std::string signatureType;
 };
 
 // Formats that are compressed already gain nothing from brotli.
@@ -52,6 +56,14 @@ bool compress(const std::string& raw, std::string& out) {
   return true;
 }
 
+std::string digestOf(const std::string& raw) {
+  unsigned char hash[kDigestBytes];
+  crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(raw.data()), raw.size(), nullptr, 0);
+  char hex[kDigestBytes * 2 + 1];
+  sodium_bin2hex(hex, sizeof hex, hash, sizeof hash);
+  return hex;
+}
+
 void putU32(std::string& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
 }
@@ -62,6 +74,10 @@ int main(int argc, char** argv) {
   if (argc != 3) {
     std::cerr << "usage: pack_bundle SITE_DIR OUT_FILE\n";
     return 2;
+  }
+  if (sodium_init() < 0) {
+    std::cerr << "pack_bundle: libsodium failed to start\n";
+    return 1;
   }
   const fs::path root = argv[1];
   const fs::path outPath = argv[2];
@@ -87,6 +103,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     item.rawSize = static_cast<std::uint32_t>(raw.size());
+    item.digest = digestOf(raw);
+    item.signatureType = std::string(zelvor::signatureType(raw));
     if (alreadyCompressed(it->path())) {
       item.flags = kStored;
       item.data = std::move(raw);
@@ -113,6 +131,10 @@ int main(int argc, char** argv) {
     payload += item.key;
     const std::uint64_t dataOff = offset + payload.size();
     payload += item.data;
+    const std::uint64_t digestOff = offset + payload.size();
+    payload += item.digest;
+    const std::uint64_t typeOff = offset + payload.size();
+    payload += item.signatureType;
     if (offset + payload.size() > 0xffffffffu) {
       std::cerr << "pack_bundle: bundle exceeds 4 GiB\n";
       return 1;
@@ -123,6 +145,10 @@ int main(int argc, char** argv) {
     putU32(blob, static_cast<std::uint32_t>(item.data.size()));
     putU32(blob, item.rawSize);
     putU32(blob, item.flags);
+    putU32(blob, static_cast<std::uint32_t>(digestOff));
+    putU32(blob, static_cast<std::uint32_t>(item.digest.size()));
+    putU32(blob, static_cast<std::uint32_t>(typeOff));
+    putU32(blob, static_cast<std::uint32_t>(item.signatureType.size()));
   }
   blob += payload;
 

@@ -21,6 +21,16 @@
 namespace zelvor::gtk {
 namespace {
 
+template <auto Unref>
+struct UnrefWith {
+  template <typename T>
+  void operator()(T* p) const {
+    if (p) Unref(p);
+  }
+};
+using ScriptReplyPtr = std::unique_ptr<WebKitScriptMessageReply, UnrefWith<webkit_script_message_reply_unref>>;
+using UserScriptPtr = std::unique_ptr<WebKitUserScript, UnrefWith<webkit_user_script_unref>>;
+
 struct App {
   WindowOptions options;
   int argc = 0;
@@ -64,11 +74,10 @@ void openExternally(App& app, const std::string& uri) {
     report(app, "external " + uri);
     return;
   }
-  GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
-    std::fprintf(stderr, "zelvor: cannot open %s: %s\n", uri.c_str(), error ? error->message : "unknown error");
-    if (error) g_error_free(error);
-  }
+  GError* raw = nullptr;
+  const bool opened = g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw);
+  const GErrorPtr error(raw);
+  if (!opened) std::fprintf(stderr, "zelvor: cannot open %s: %s\n", uri.c_str(), error ? error->message : "unknown error");
 }
 
 // A request for a new browsing context: pages of the bundle open in the same
@@ -129,19 +138,23 @@ gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue* value, WebKitScrip
   const gchar* uri = webkit_web_view_get_uri(app.view);
   const bridge::Caller caller{std::string(config::kWindowLabel), bridge::originOf(uri ? uri : "")};
 
-  webkit_script_message_reply_ref(reply);
-  JSCContext* context = jsc_value_get_context(value);
-  g_object_ref(context);
-  app.options.dispatcher->handle(caller, text ? text.get() : "", [reply, context](Result<bridge::Json> result) {
+  // Both live until the answer, which background work may give much later;
+  // an answer never given still releases them with the last copy of it.
+  struct Pending {
+    ScriptReplyPtr reply;
+    GObjectPtr<JSCContext> context;
+  };
+  auto pending = std::make_shared<Pending>(
+      Pending{ScriptReplyPtr(webkit_script_message_reply_ref(reply)),
+              GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))))});
+  app.options.dispatcher->handle(caller, text ? text.get() : "", [pending](Result<bridge::Json> result) {
     if (result) {
       const std::string json = result->dump();
-      GObjectPtr<JSCValue> answer(jsc_value_new_string(context, json.c_str()));
-      webkit_script_message_reply_return_value(reply, answer.get());
+      GObjectPtr<JSCValue> answer(jsc_value_new_string(pending->context.get(), json.c_str()));
+      webkit_script_message_reply_return_value(pending->reply.get(), answer.get());
     } else {
-      webkit_script_message_reply_return_error_message(reply, result.error().message.c_str());
+      webkit_script_message_reply_return_error_message(pending->reply.get(), result.error().message.c_str());
     }
-    webkit_script_message_reply_unref(reply);
-    g_object_unref(context);
   });
   return TRUE;
 }
@@ -156,14 +169,13 @@ void onConsoleMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
 
 void installPageScripts(App& app, WebKitUserContentManager* manager) {
   using namespace page_scripts;
-  WebKitUserScript* script = webkit_user_script_new(kPageWorld, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
-  script = webkit_user_script_new_for_world(kBridgeWorldScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
+  const UserScriptPtr pageScript(webkit_user_script_new(kPageWorld, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(manager, pageScript.get());
+  const UserScriptPtr bridgeScript(webkit_user_script_new_for_world(kBridgeWorldScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                                                    kBridgeWorld, nullptr, nullptr));
+  webkit_user_content_manager_add_script(manager, bridgeScript.get());
 
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandler, kBridgeWorld);
   g_signal_connect(manager, (std::string("script-message-with-reply-received::") + kBridgeHandler).c_str(),
@@ -184,12 +196,12 @@ gboolean quitWhenDownloadsDone(gpointer data) {
 
 void onAutomationDone(GObject* source, GAsyncResult* result, gpointer data) {
   auto& app = *static_cast<App*>(data);
-  GError* error = nullptr;
+  GError* raw = nullptr;
   GObjectPtr<JSCValue> value(
-      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error));
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &raw));
+  const GErrorPtr error(raw);
   if (!value) {
     report(app, std::string("error ") + (error ? error->message : "unknown"));
-    if (error) g_error_free(error);
     app.exitStatus = 3;
   } else {
     GCharPtr json(jsc_value_is_undefined(value.get()) ? g_strdup("null") : jsc_value_to_json(value.get(), 0));
@@ -242,11 +254,10 @@ void restart(const App& app) {
   args.push_back(const_cast<gchar*>(app.options.executable.empty() ? app.argv[0] : app.options.executable.c_str()));
   for (int i = 1; i < app.argc; ++i) args.push_back(app.argv[i]);
   args.push_back(nullptr);
-  GError* error = nullptr;
-  if (!g_spawn_async(nullptr, args.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error)) {
-    std::fprintf(stderr, "zelvor: restart failed: %s\n", error ? error->message : "unknown error");
-    if (error) g_error_free(error);
-  }
+  GError* raw = nullptr;
+  const bool started = g_spawn_async(nullptr, args.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &raw);
+  const GErrorPtr error(raw);
+  if (!started) std::fprintf(stderr, "zelvor: restart failed: %s\n", error ? error->message : "unknown error");
 }
 
 // Test driving answers the page's dialogs instead of showing them.
