@@ -4,8 +4,9 @@ import { readFileSync } from 'node:fs';
 
 import {
   addName, exportJsonText, fiscalYearRange, itemAndLater, parseImportedJson, readWholeNumber, recordAt,
-  setKey, withoutKey,
+  withoutKey,
 } from '../../ui/lib/guthi-editor.js';
+import { setKey } from '../../ui/lib/records.js';
 
 describe('fiscal-year range', () => {
   test('years from start to end, each with the next year', () => {

@@ -2,9 +2,8 @@ import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 
-import {
-  areaInRopaniExact, ceilWhole, exact, floorWhole, invalidAreaFields, toNumber, yearsOwed,
-} from '../../ui/lib/guthi.js';
+import { areaInRopaniExact, invalidAreaFields, yearsOwed } from '../../ui/lib/guthi.js';
+import { ceilWhole, exact, floorWhole, toNumber } from '../../ui/lib/exact.js';
 import * as malpot from '../../ui/lib/malpot.js';
 import * as kutabali from '../../ui/lib/kutabali.js';
 

@@ -28,9 +28,7 @@
 
 import { escapeHtml } from './html.js';
 import { BLANK_MARK, toLatinDigits, toNepali } from './nepali.js';
-
-const isPlainObject = (value) =>
-  value !== null && typeof value === 'object' && !Array.isArray(value);
+import { isRecord } from './records.js';
 
 const text = (value) =>
   typeof value === 'string' ? value : typeof value === 'number' && Number.isFinite(value) ? String(value) : '';
@@ -46,7 +44,7 @@ export function addParcel(groups, { vdc = '', ward = '', kitta = '' } = {}, { fi
   const entry = { vdc: text(vdc).trim(), ward: text(ward).trim(), kitta: text(kitta).trim() };
   if (!entry.kitta) return list;
   const index = list.findIndex((group) =>
-    isPlainObject(group) && sameEntry(group.vdc, entry.vdc) && sameEntry(group.ward, entry.ward));
+    isRecord(group) && sameEntry(group.vdc, entry.vdc) && sameEntry(group.ward, entry.ward));
   if (index < 0) return [...list, { ...extraFields, vdc: entry.vdc, ward: entry.ward, [field]: [entry.kitta] }];
   const group = list[index];
   const numbers = Array.isArray(group[field]) ? group[field] : [];
@@ -66,7 +64,7 @@ export const parcelKey = (vdc, ward, kitta) => `${vdc}_${ward}_${kitta}`;
 export function parcelList(groups, { field = 'ks' } = {}) {
   const out = [];
   for (const group of Array.isArray(groups) ? groups : []) {
-    if (!isPlainObject(group) || !Array.isArray(group[field])) continue;
+    if (!isRecord(group) || !Array.isArray(group[field])) continue;
     const vdc = text(group.vdc);
     const ward = text(group.ward);
     for (const number of group[field]) {
@@ -109,8 +107,8 @@ const copy = (value) => (value !== null && typeof value === 'object' ? structure
 // otherwise; keys only the stored record knows are kept, so that nothing
 // stored is dropped when the page writes its record back.
 export function mergeState(defaults, stored) {
-  const base = isPlainObject(defaults) ? defaults : {};
-  const merged = isPlainObject(stored) ? copy(stored) : {};
+  const base = isRecord(defaults) ? defaults : {};
+  const merged = isRecord(stored) ? copy(stored) : {};
   for (const [key, fallback] of Object.entries(base)) {
     const fits = Object.hasOwn(merged, key)
       && (fallback === null || fallback === undefined || kindOf(merged[key]) === kindOf(fallback));
@@ -123,7 +121,7 @@ export function mergeState(defaults, stored) {
 // a stored snapshot may hold is left out, so restoring never sets "[object Object]".
 export function normaliseSnapshot(inputs) {
   const out = {};
-  if (!isPlainObject(inputs)) return out;
+  if (!isRecord(inputs)) return out;
   for (const [id, value] of Object.entries(inputs)) {
     if (!id) continue;
     if (typeof value === 'boolean' || typeof value === 'string') out[id] = value;
@@ -137,7 +135,7 @@ export function normalisePairs(pairs) {
   if (!Array.isArray(pairs)) return [];
   const out = [];
   for (const pair of pairs) {
-    if (!isPlainObject(pair) || typeof pair.id !== 'string' || !pair.id) continue;
+    if (!isRecord(pair) || typeof pair.id !== 'string' || !pair.id) continue;
     const val = typeof pair.val === 'string' ? pair.val : text(pair.val);
     if (typeof pair.val === 'string' || val) out.push({ id: pair.id, val });
   }
@@ -149,22 +147,22 @@ export const memoRecord = (state, inputs) => ({ state, inputs });
 // Shape checks for loadPageRecord's isValid: a stored record of another shape
 // is set aside under ".corrupt" like unreadable text instead of being
 // overwritten by the defaults at the next save.
-export const isMemoRecord = (value) => isPlainObject(value)
-  && (value.state === undefined || isPlainObject(value.state))
-  && (value.inputs === undefined || isPlainObject(value.inputs));
+export const isMemoRecord = (value) => isRecord(value)
+  && (value.state === undefined || isRecord(value.state))
+  && (value.inputs === undefined || isRecord(value.inputs));
 
-export const isTabbedRecord = (value) => isPlainObject(value)
+export const isTabbedRecord = (value) => isRecord(value)
   && (value.inputs === undefined || Array.isArray(value.inputs));
 
 export function readMemoRecord(stored, defaults) {
-  const record = isPlainObject(stored) ? stored : {};
+  const record = isRecord(stored) ? stored : {};
   return { state: mergeState(defaults, record.state), inputs: normaliseSnapshot(record.inputs) };
 }
 
 export const tabbedRecord = (lists, pairs) => ({ ...lists, inputs: pairs });
 
 export function readTabbedRecord(stored, defaults) {
-  const { inputs, ...lists } = isPlainObject(stored) ? stored : {};
+  const { inputs, ...lists } = isRecord(stored) ? stored : {};
   return { lists: mergeState(defaults, lists), pairs: normalisePairs(inputs) };
 }
 
@@ -215,7 +213,7 @@ function wholeNumber(value) {
 export function normaliseOffices(value) {
   if (!Array.isArray(value)) return null;
   const used = new Set();
-  const entries = value.filter(isPlainObject);
+  const entries = value.filter(isRecord);
   const freshId = () => {
     let id = entries.length + 1;
     while (used.has(id)) id += 1;
@@ -337,7 +335,7 @@ export function letterheadTableHtml(lines, {
 } = {}) {
   const values = Array.isArray(lines)
     ? Object.fromEntries(lines.map((line) => [line?.field, line?.text]))
-    : isPlainObject(lines) ? lines : {};
+    : isRecord(lines) ? lines : {};
   const size = { ...LETTERHEAD_SIZES, ...sizes };
   const tag = lineTag === 'p' ? 'p' : 'div';
   const middle = LETTERHEAD_FIELDS.map((field) => {

@@ -38,83 +38,18 @@
 //                                             in percentage mode, a tax), exact
 
 import { DAAM_PER_AANA, DAAM_PER_PAISA, DAAM_PER_ROPANI } from './area.js';
+import {
+  ONE, ZERO, abs, add, ceil, compare as cmp, div, floor, fraction, isPositive, mul, percentOf, readExact, sub,
+  toNumber, whole,
+} from './exact.js';
 
-// ---------------------------------------------------------------------------
-// Exact decimals: { n, d } with BigInt numerator and positive denominator.
-
-const gcd = (a, b) => {
-  a = a < 0n ? -a : a;
-  while (b) [a, b] = [b, a % b];
-  return a;
-};
-
-function fraction(n, d = 1n) {
-  if (d < 0n) [n, d] = [-n, -d];
-  const g = gcd(n, d);
-  return g > 1n ? { n: n / g, d: d / g } : { n, d };
-}
-
-const ZERO = fraction(0n);
-const ONE = fraction(1n);
-const HUNDRED = fraction(100n);
-const TWENTY_FIVE = fraction(25n);
-
-const add = (x, y) => fraction(x.n * y.d + y.n * x.d, x.d * y.d);
-const sub = (x, y) => fraction(x.n * y.d - y.n * x.d, x.d * y.d);
-const mul = (x, y) => fraction(x.n * y.n, x.d * y.d);
-const div = (x, y) => fraction(x.n * y.d, x.d * y.n);
-const cmp = (x, y) => {
-  const diff = x.n * y.d - y.n * x.d;
-  return diff > 0n ? 1 : diff < 0n ? -1 : 0;
-};
-const isPositive = (x) => x.n > 0n;
-const abs = (x) => (x.n < 0n ? fraction(-x.n, x.d) : x);
-
-function floor(x) {
-  const q = x.n / x.d;
-  return x.n % x.d !== 0n && x.n < 0n ? q - 1n : q;
-}
-
-function ceil(x) {
-  const q = x.n / x.d;
-  return x.n % x.d !== 0n && x.n > 0n ? q + 1n : q;
-}
-
-const toNumber = (x) => (x.d === 1n ? Number(x.n) : Number(x.n) / Number(x.d));
-
-const LEADING_DECIMAL = /^\s*([+-]?)(\d+\.?\d*|\.\d+)(?:[eE]([+-]?\d+))?/;
-
-// Exact value of a number or text, or null when it holds no number.
-function readExact(value) {
-  if (typeof value === 'bigint') return fraction(value);
-  if (typeof value?.n === 'bigint' && typeof value.d === 'bigint') return value; // already exact
-  let text;
-  if (typeof value === 'number') {
-    if (!Number.isFinite(value)) return null;
-    text = String(value); // the shortest decimal that reads back as this number
-  } else if (typeof value === 'string') {
-    text = value;
-  } else {
-    return null;
-  }
-  const match = LEADING_DECIMAL.exec(text);
-  if (!match) return null;
-  const [, sign, digits, exponentText] = match;
-  const [whole, decimals = ''] = digits.split('.');
-  const exponent = exponentText ? Number(exponentText) - decimals.length : -decimals.length;
-  if (Math.abs(exponent) > 400) return null; // no finite number that far out
-  let n = BigInt(`${whole || '0'}${decimals}`);
-  let d = 1n;
-  if (exponent >= 0) n *= 10n ** BigInt(exponent);
-  else d = 10n ** BigInt(-exponent);
-  return fraction(sign === '-' ? -n : n, d);
-}
+const TWENTY_FIVE = whole(25);
 
 const exactOr = (value, fallback) => readExact(value) ?? fallback;
 
 // A charge in whole rupees: rate% of the value, raised when it has a fraction.
-const percentUp = (value, rate) => ceil(div(mul(value, rate), HUNDRED));
-const percentDown = (value, rate) => floor(div(mul(value, rate), HUNDRED));
+const percentUp = (value, rate) => ceil(percentOf(value, rate));
+const percentDown = (value, rate) => floor(percentOf(value, rate));
 
 /** rate % of value, raised to the next whole rupee (exact). */
 export function percentCharge(value, rate) {
@@ -309,7 +244,7 @@ export function fieldVisibility(data, { province, level, title, generation = 'in
 // must not pick up binary noise before the split compares and divides them.
 function areaExact(area, unit) {
   if (unit === 'sqm' || !area || typeof area !== 'object') return exactOr(area, ZERO); // m², or already दाम
-  const part = (value, daamEach) => mul(exactOr(value, ZERO), fraction(BigInt(daamEach)));
+  const part = (value, daamEach) => mul(exactOr(value, ZERO), whole(daamEach));
   return [
     part(area.r ?? area.ropani, DAAM_PER_ROPANI),
     part(area.a ?? area.aana, DAAM_PER_AANA),
@@ -326,7 +261,7 @@ function splitExact({ unit = 'rapd', owners = [], total, ownerCount, value }) {
   const totalArea = areaExact(total, unit);
   // Without a count field, one owner per area. An empty count counts 1 owner;
   // so do 0 and fewer, which would otherwise divide by nothing.
-  const count = ownerCount === undefined ? fraction(BigInt(areas.length)) : readExact(ownerCount);
+  const count = ownerCount === undefined ? whole(areas.length) : readExact(ownerCount);
   const n = count && isPositive(count) ? count : ONE;
   const mismatch = isPositive(sum) && cmp(abs(sub(sum, totalArea)), MISMATCH_TOLERANCE) > 0;
   const v = exactOr(value, ZERO);

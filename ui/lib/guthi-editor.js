@@ -1,29 +1,16 @@
 // What the two Guthi rate editors (मालपोत and कुतबाली) share: shape checks of
 // a parsed data file, the fiscal-year range, forward fill over an ordered
 // list, named lists, and the import and export of the working copy as text.
-//
-// Region, type and year names are typed by users and become object keys, so
-// keys are set as own data properties and read as own properties only: a
-// region called "__proto__" or "constructor" is just a region.
+// Keys typed by users are set and read as own properties (./records.js).
 
 import { toLatinDigits } from './nepali.js';
+import { clone, isRecord, ownValue, setKey } from './records.js';
 
 // ------------------------------------------------------------ plain data
-
-export const isRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
 
 export const isTextList = (value) => Array.isArray(value) && value.every((item) => typeof item === 'string');
 
 export const isFiniteNumber = (value) => typeof value === 'number' && Number.isFinite(value);
-
-export const clone = (value) => JSON.parse(JSON.stringify(value));
-
-export function setKey(object, key, value) {
-  Object.defineProperty(object, key, { value, enumerable: true, writable: true, configurable: true });
-  return value;
-}
-
-export const ownValue = (object, key) => (isRecord(object) && Object.hasOwn(object, key) ? object[key] : undefined);
 
 // The record under `key`, created empty when missing (or not a record).
 export function recordAt(object, key) {

@@ -8,10 +8,11 @@
 // unchanged on refusal.
 
 import {
-  addName, clone, exportJsonText, firstBadEntry, isFiniteNumber, isRecord, isTextList,
-  itemAndLater, fiscalYearRange, ownValue, parseImportedJson, recordAt, setKey, withoutKey,
+  addName, exportJsonText, firstBadEntry, isFiniteNumber, isTextList,
+  itemAndLater, fiscalYearRange, parseImportedJson, recordAt, withoutKey,
 } from './guthi-editor.js';
-import { exact, toNumber } from './guthi.js';
+import { exact, toNumber } from './exact.js';
+import { clone, isRecord, ownValue, setKey } from './records.js';
 import { rentRecordFor } from './kutabali.js';
 
 /** The editor's own local-storage key; the malpot editor's key is another. */

@@ -4,10 +4,9 @@
 // kutabali_data.json and a plain input record.
 
 import { formatNeLocale } from './nepali.js';
-import {
-  areaInRopaniExact, ceilWhole, exact, fraction, invalidAreaFields, mul, own,
-  percentOf, sum, toNumber, yearsOwed,
-} from './guthi.js';
+import { ceilWhole, exact, fraction, mul, percentOf, sum, toNumber } from './exact.js';
+import { areaInRopaniExact, invalidAreaFields, yearsOwed } from './guthi.js';
+import { ownValue } from './records.js';
 
 export const RANGE_MESSAGE = 'आना १६ भन्दा कम, पैसा र दाम ४ भन्दा कम हुनुपर्छ';
 export const LOAD_ERROR_TEXT = 'डाटा लोड हुन सकेन (kutabali_data.json फाइल पाथ चेक गर्नुहोस्)';
@@ -23,7 +22,7 @@ export const MUTHI_PER_MURI = PATHI_PER_MURI * MANA_PER_PATHI * MUTHI_PER_MANA; 
 export const subHeadingText = (data) => `आ.व. ${data?.activeFY ?? ''} को दररेट अनुसार`;
 
 function muthiExact(record) {
-  const unit = (key) => exact(own(record, key));
+  const unit = (key) => exact(ownValue(record, key));
   const scale = (q, k) => mul(q, fraction(BigInt(k)));
   const pathi = sum([scale(unit('muri'), PATHI_PER_MURI), unit('pathi')]);
   const mana = sum([scale(pathi, MANA_PER_PATHI), unit('mana')]);
@@ -40,18 +39,18 @@ export const rentInMuri = (record) => toNumber(muriExact(record));
 
 // The region whose records a region uses: its bulk-link source, one step only.
 export function sourceRegion(data, region) {
-  const source = own(data?.bulkLinks, region);
+  const source = ownValue(data?.bulkLinks, region);
   return typeof source === 'string' && source ? source : region;
 }
 
 /** The rent record of (region, land class, body type) through the bulk link; null when missing. */
 export function rentRecordFor(data, region, landType, bodyType) {
-  const record = own(own(own(data?.kutabaliData, sourceRegion(data, region)), landType), bodyType);
+  const record = ownValue(ownValue(ownValue(data?.kutabaliData, sourceRegion(data, region)), landType), bodyType);
   return record !== null && typeof record === 'object' ? record : null;
 }
 
 const listOf = (map, region) => {
-  const list = own(map, region);
+  const list = ownValue(map, region);
   return Array.isArray(list) ? [...list] : [];
 };
 
@@ -66,7 +65,7 @@ export function bodyOptions(data, region) {
   const landTypes = landTypesFor(data, region);
   const signature = (bodyType) => JSON.stringify(landTypes.map((lt) => {
     const r = rentRecordFor(data, region, lt, bodyType);
-    return r && ['muri', 'pathi', 'mana', 'muthi'].map((k) => toNumber(exact(own(r, k))));
+    return r && ['muri', 'pathi', 'mana', 'muthi'].map((k) => toNumber(exact(ownValue(r, k))));
   }));
   const groups = new Map();
   for (const bodyType of bodyTypesFor(data, region)) {
@@ -82,9 +81,9 @@ export const lastPaidYearOptions = (data) =>
   [...(data?.allFYs ?? [])].filter((fy) => fy !== data?.activeFY).reverse();
 
 /** `valley` for a region marked inside the Kathmandu valley, else `outside`. */
-export const priceColumn = (data, region) => (own(data?.valleyStatus, region) === true ? 'valley' : 'outside');
+export const priceColumn = (data, region) => (ownValue(data?.valleyStatus, region) === true ? 'valley' : 'outside');
 
-const priceExact = (data, fiscalYear, column) => exact(own(own(data?.paddyPrices, fiscalYear), column));
+const priceExact = (data, fiscalYear, column) => exact(ownValue(ownValue(data?.paddyPrices, fiscalYear), column));
 
 /** Price of paddy, रु. per मुरी, for a year and a column; missing counts as 0. */
 export const paddyPrice = (data, fiscalYear, column) => toNumber(priceExact(data, fiscalYear, column));

@@ -10,10 +10,11 @@
 // with data[region][fiscalYear] = { <body type>: rate, penalty }.
 
 import {
-  addName, clone, firstBadEntry, fiscalYearRange, isFiniteNumber, isRecord, isTextList, itemAndLater,
-  ownValue, parseImportedJson, recordAt, setKey, withoutKey,
+  addName, firstBadEntry, fiscalYearRange, isFiniteNumber, isTextList, itemAndLater,
+  parseImportedJson, recordAt, withoutKey,
 } from './guthi-editor.js';
-import { exact, toNumber } from './guthi.js';
+import { exact, toNumber } from './exact.js';
+import { clone, isRecord, ownValue, setKey } from './records.js';
 
 export const EDITOR_STORAGE_KEY = 'guthi_admin_config';
 export const EXPORT_FILE_NAME = 'config.json';

@@ -2,10 +2,9 @@
 // and the whole reckoning of arrears, current year, penalty and timing.
 // Pure functions over the parsed config.json and a plain input record.
 
-import {
-  ZERO, areaInRopaniExact, ceilWhole, exact, floorWhole, invalidAreaFields, mul, own,
-  percentOf, sum, toNumber, yearsOwed,
-} from './guthi.js';
+import { ZERO, ceilWhole, exact, floorWhole, mul, percentOf, sum, toNumber } from './exact.js';
+import { areaInRopaniExact, invalidAreaFields, yearsOwed } from './guthi.js';
+import { ownValue } from './records.js';
 
 export const RANGE_MESSAGE = 'आना १६ भन्दा कम, पैसा र दाम ४ भन्दा कम हुनुपर्छ ।';
 export const LOAD_ERROR_TEXT = 'डाटा लोड हुन सकेन:';
@@ -26,13 +25,13 @@ function rateExact(config, region, fiscalYear, bodyType) {
     sourceRegion = link.sR;
     sourceType = link.sB;
   } else {
-    const bulk = own(config?.bulkLinks, region);
+    const bulk = ownValue(config?.bulkLinks, region);
     if (typeof bulk === 'string' && bulk) sourceRegion = bulk;
   }
-  const record = own(own(config?.data, sourceRegion), fiscalYear);
+  const record = ownValue(ownValue(config?.data, sourceRegion), fiscalYear);
   return {
-    rate: sourceType === 'penalty' ? ZERO : exact(own(record, sourceType)),
-    penalty: exact(own(record, 'penalty')),
+    rate: sourceType === 'penalty' ? ZERO : exact(ownValue(record, sourceType)),
+    penalty: exact(ownValue(record, 'penalty')),
   };
 }
 
@@ -43,7 +42,7 @@ export function rateFor(config, region, fiscalYear, bodyType) {
 
 // Body types offered for a region, in display order; none for an unknown region.
 export function bodyTypesFor(config, region) {
-  const types = own(config?.regionBTs, region);
+  const types = ownValue(config?.regionBTs, region);
   return Array.isArray(types) ? [...types] : [];
 }
 

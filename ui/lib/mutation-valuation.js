@@ -34,7 +34,8 @@ import { escapeHtml } from './html.js';
 import { BLANK_MARK, dateToDays, n2e, nepaliJoin, numberToNepaliWords, toLatinDigits, toNepali } from './nepali.js';
 import { formerVdcNames, locateFormerWard, rowNamesParcel, roadOptions, proposeRate, rowPrice } from './valuation.js';
 import { mutationMemoFees, masterProvinceName } from './fees.js';
-import { ZERO, exact, add, mul, div, compare, ceilWhole, toNumber, own } from './guthi.js';
+import { ZERO, exact, add, mul, div, compare, ceilWhole, toNumber } from './exact.js';
+import { isRecord, ownValue, setKey } from './records.js';
 
 // This memo has always divided square metres by 508.72, not by the 508.74
 // of the area tools (area.js); its valuations, and the offices' files made
@@ -46,17 +47,10 @@ const HUNDRED = exact(100);
 const PART_WEIGHTS = [['r', 1], ['a', 16], ['p', 64], ['d', 256]];
 const FALLBACK_ROADS = Object.freeze(['गोरेटो बाटो', 'नभएको', 'कच्ची मोटर बाटो']);
 
-const isPlainObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
 const text = (value) => (typeof value === 'string' ? value : typeof value === 'number' && Number.isFinite(value) ? String(value) : '');
 const isBlank = (value) => text(value).trim() === '';
 const list = (value) => (Array.isArray(value) ? value : []);
 const bold = (value) => `<b>${escapeHtml(value)}</b>`;
-
-// Defined, not assigned: a parcel key spelled "__proto__" stays an ordinary key.
-function setOwn(object, key, value) {
-  Object.defineProperty(object, key, { value, enumerable: true, writable: true, configurable: true });
-  return object;
-}
 
 // ---- reading numbers ----------------------------------------------------------
 
@@ -71,24 +65,24 @@ const exactOf = (value) => exact(readNumber(value));
 export const emptyAreaRecord = () => ({ r: '', a: '', p: '', d: '', sqm: '', path: '', cat: '', rate: '०', percent: '१००' });
 
 const recordOf = (areas, key) => {
-  const record = own(areas, key);
-  return isPlainObject(record) ? record : emptyAreaRecord();
+  const record = ownValue(areas, key);
+  return isRecord(record) ? record : emptyAreaRecord();
 };
 
 export function withAreaRecords(areas, parcels) {
-  const out = isPlainObject(areas) ? { ...areas } : {};
+  const out = isRecord(areas) ? { ...areas } : {};
   for (const parcel of list(parcels)) {
     const key = parcel?.key;
-    if (typeof key !== 'string' || isPlainObject(own(out, key))) continue;
-    setOwn(out, key, emptyAreaRecord());
+    if (typeof key !== 'string' || isRecord(ownValue(out, key))) continue;
+    setKey(out, key, emptyAreaRecord());
   }
   return out;
 }
 
 export function withPercent(areas, percentText) {
   const out = {};
-  for (const [key, record] of Object.entries(isPlainObject(areas) ? areas : {})) {
-    setOwn(out, key, isPlainObject(record) ? { ...record, percent: text(percentText) } : record);
+  for (const [key, record] of Object.entries(isRecord(areas) ? areas : {})) {
+    setKey(out, key, isRecord(record) ? { ...record, percent: text(percentText) } : record);
   }
   return out;
 }
@@ -133,7 +127,7 @@ export function lookupRate(dataset, { vdc = '', ward = '', road = '', cat = '' }
 // ---- area and values ----------------------------------------------------------------
 
 function ropaniExact(record) {
-  const r = isPlainObject(record) ? record : {};
+  const r = isRecord(record) ? record : {};
   if (!isBlank(r.sqm)) return div(exactOf(r.sqm), SQM_PER_ROPANI);
   return PART_WEIGHTS.reduce((sum, [field, weight]) => add(sum, div(exactOf(r[field]), exact(weight))), ZERO);
 }
@@ -141,12 +135,12 @@ function ropaniExact(record) {
 export const areaInRopani = (record) => toNumber(ropaniExact(record));
 
 export function areaText(record, { decimalMark = '।' } = {}) {
-  const r = isPlainObject(record) ? record : {};
+  const r = isRecord(record) ? record : {};
   if (!isBlank(r.sqm)) return `${toNepali(text(r.sqm).trim()).split('.').join(decimalMark)} व.मि.`;
   return PART_WEIGHTS.map(([field]) => (isBlank(r[field]) ? '०' : toNepali(text(r[field]).trim()))).join('-');
 }
 
-const percentOf = (record) => exactOf(isPlainObject(record) ? record.percent : '');
+const percentOf = (record) => exactOf(isRecord(record) ? record.percent : '');
 
 function minimumExact(record, { shareApplies = false } = {}) {
   let value = mul(exactOf(record?.rate), ropaniExact(record));
@@ -171,7 +165,7 @@ export function valuationSummary({
   const rows = list(parcels).map(({ key, vdc, ward, kitta }) => {
     const record = recordOf(areas, key);
     const mv = minimumValue(record, { shareApplies });
-    const pv = purchaseValue(own(purchasePrices, key) ?? '', record, { shareApplies });
+    const pv = purchaseValue(ownValue(purchasePrices, key) ?? '', record, { shareApplies });
     return { key, vdc, ward, kitta, mv, pv, kept: Math.max(mv, pv), above: pv > mv };
   });
   const mvSum = rows.reduce((sum, row) => sum + row.mv, 0);
@@ -234,7 +228,7 @@ export function houseEntryListHtml(entry) {
 const orMark = (value) => (isBlank(value) ? BLANK_MARK : text(value));
 
 export function houseRoadText(hrRecs) {
-  const rows = list(hrRecs).filter(isPlainObject);
+  const rows = list(hrRecs).filter(isRecord);
   if (!rows.length) return `${BLANK_MARK} ${BLANK_MARK} नं. वडा कार्यालयको च.नं. ${BLANK_MARK} मिति ${BLANK_MARK} को घरबाटो सिफारिस`;
   const pieces = rows.map((row, i) => {
     const loc = text(row.loc).trim();
@@ -246,11 +240,11 @@ export function houseRoadText(hrRecs) {
 }
 
 export function recommendationRowsFromParcels(dataset, groups, hrRecs) {
-  const rows = list(hrRecs).map((row) => (isPlainObject(row) ? { ...row } : row));
-  const present = (loc, ward) => rows.some((row) => isPlainObject(row)
+  const rows = list(hrRecs).map((row) => (isRecord(row) ? { ...row } : row));
+  const present = (loc, ward) => rows.some((row) => isRecord(row)
     && text(row.loc).trim() === loc && text(row.ward).trim() === ward);
   for (const group of list(groups)) {
-    if (!isPlainObject(group)) continue;
+    if (!isRecord(group)) continue;
     const level = localLevelOf(dataset, group.vdc, group.ward);
     if (!level || present(level.name.trim(), level.wardNo)) continue;
     rows.push({ loc: level.name, ward: level.wardNo, sc: '', sd: '' });
@@ -283,7 +277,7 @@ export function feesHtml({
   if (Number(tax) > 0) parts.push(`पुँजीगत लाभकर रू. ${bold(toNepali(tax))}`);
   const fees = nepaliJoin(parts);
   if (!recHouse || !summary) return fees;
-  const houses = addHouse ? list(houseEntries).filter(isPlainObject) : [];
+  const houses = addHouse ? list(houseEntries).filter(isRecord) : [];
   const housesText = houses.length ? `${nepaliJoin(houses.map(houseEntryText))} ` : '';
   return `${housesText}${valuationSentence(summary)}${fees}`;
 }

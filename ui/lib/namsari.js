@@ -26,6 +26,7 @@ import { escapeHtml } from './html.js';
 import { BLANK_MARK, nepaliJoin, toNepali } from './nepali.js';
 import { groupParcels, parcelList, wordFileName } from './drafting.js';
 import { LETTERHEAD_FALLBACK } from './settings.js';
+import { isRecord } from './records.js';
 
 export const RECORD_KEY = 'namsari_v3_storage';
 export const PERSISTENT_KEY = 'namsari_persistent_v2';
@@ -45,12 +46,11 @@ const AS_BEFORE = 'यथावत';
 
 // ---- the record -------------------------------------------------------------
 
-const isPlainObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
 const text = (value) =>
   typeof value === 'string' ? value : typeof value === 'number' && Number.isFinite(value) ? String(value) : '';
 const texts = (value) => (Array.isArray(value) ? value.map(text).filter((t) => t !== '') : []);
-const entries = (value) => (Array.isArray(value) ? value.filter(isPlainObject) : []);
-const objectOf = (value, each = (v) => v) => (isPlainObject(value)
+const entries = (value) => (Array.isArray(value) ? value.filter(isRecord) : []);
+const objectOf = (value, each = (v) => v) => (isRecord(value)
   ? Object.fromEntries(Object.entries(value).map(([k, v]) => [k, each(v)]).filter(([, v]) => v !== undefined))
   : {});
 
@@ -71,7 +71,7 @@ export const emptyState = () => ({
 // are not objects are dropped and fields take text, so drawing never fails.
 // Fields the page does not know are kept, so writing back loses nothing.
 export function normaliseState(state) {
-  const s = isPlainObject(state) ? state : {};
+  const s = isRecord(state) ? state : {};
   return {
     ...s,
     apps: entries(s.apps).map((a) => ({
@@ -82,7 +82,7 @@ export function normaliseState(state) {
     mohis: entries(s.mohis).map((m) => ({ ...m, name: text(m.name), kittas: texts(m.kittas) })),
     haq_groups: entries(s.haq_groups).map((h) => ({ ...h, reg: text(h.reg), dt: text(h.dt), names: texts(h.names) })),
     manualMoth: s.manualMoth === true,
-    areas: objectOf(s.areas, (v) => (isPlainObject(v) ? { ...v } : undefined)),
+    areas: objectOf(s.areas, (v) => (isRecord(v) ? { ...v } : undefined)),
     hr_recs: entries(s.hr_recs).map((r) => ({ ...r, loc: text(r.loc), ward: text(r.ward), sc: text(r.sc), sd: text(r.sd) })),
     purchasePrices: objectOf(s.purchasePrices, (v) => text(v)),
     houseEntries: entries(s.houseEntries).map((h) => ({

@@ -16,7 +16,8 @@
 // for that are the ones the Guthi rate editors use.
 
 import { localLevels } from './fees.js';
-import { addName, clone, isRecord, isTextList, ownValue, parseImportedJson, recordAt, setKey } from './guthi-editor.js';
+import { addName, isTextList, parseImportedJson, recordAt } from './guthi-editor.js';
+import { clone, isRecord, ownValue, setKey } from './records.js';
 import { toLatinDigits } from './nepali.js';
 
 /** The provinces the editor offers, in its order. */

@@ -7,6 +7,8 @@
 // /reuse/letterhead.js is a classic script and follows these same rules for
 // its fallback and district; tests/unit/settings.test.js holds both to them.
 
+import { isRecord } from './records.js';
+
 export const SETTINGS_KEY = 'global_office_settings';
 
 // Field order of the stored record.
@@ -58,8 +60,7 @@ export const DISTRICT_FALLBACK = Object.freeze({ def_dist: DEFAULT_DISTRICT });
 
 // A stored value counts as a settings record only when it is a plain object;
 // anything else is set aside like text that does not parse.
-export const isSettingsRecord = (value) =>
-  value !== null && typeof value === 'object' && !Array.isArray(value);
+export const isSettingsRecord = isRecord;
 
 // A field's text: strings as they are, numbers and booleans as written,
 // anything else (absent, null, objects) as the empty text.

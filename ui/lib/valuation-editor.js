@@ -12,7 +12,8 @@
 // scope, targets, road, classification?, price }] } (see valuation.js).
 // Identifiers are the time in milliseconds as decimal text.
 
-import { clone, isRecord, parseImportedJson } from './guthi-editor.js';
+import { parseImportedJson } from './guthi-editor.js';
+import { clone, isRecord } from './records.js';
 import { ALL_TARGETS, ANY_CLASS, NO_LINK, readWard, rowClass } from './valuation.js';
 import { toLatinDigits } from './nepali.js';
 

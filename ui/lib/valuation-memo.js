@@ -23,6 +23,7 @@ import {
 import { rapdToRopani, rapdToSqm, sqmToRopani } from './area.js';
 import { formatNepaliNumber, numberToNepaliWords, toEnglish, toNepali, toNepaliDate } from './nepali.js';
 import { escapeHtml } from './html.js';
+import { isRecord } from './records.js';
 
 export const MEMO_KEY = 'valuation_persistence';
 export const INITIAL_FY = '०८३/८४';
@@ -45,7 +46,6 @@ const AREA_LINE_BREAK = '\n';
 
 const isBlank = (value) => value === null || value === undefined || String(value).trim() === '';
 const trimmed = (value) => (isBlank(value) ? '' : String(value).trim());
-const isPlainObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
 
 const ROAD_WARD_FIELDS = Object.freeze(['oldWard', 'currentWard']);
 const RATE_WARD_FIELDS = Object.freeze(['oldWard']);
@@ -82,7 +82,7 @@ export function memoRows(dataset, vdc, ward, { wardFields = RATE_WARD_FIELDS, wi
   const rows = Array.isArray(dataset.valuations) ? dataset.valuations : [];
   const emptyMatches = isBlank(ward);
   return rows.filter((row) => {
-    if (!isPlainObject(row)) return false;
+    if (!isRecord(row)) return false;
     if (row.scope === 'all') {
       if (isBlank(row.lId)) return withoutLocal;
       return local !== null && String(row.lId) === String(local.id);
@@ -245,13 +245,13 @@ export const totalWords = (total) => numberToNepaliWords(total, { wrap: 'total',
  */
 export const emptyMemo = () => ({ activeRecs: [], upper: [], lower: [], fy: INITIAL_FY, classified: false });
 
-const isListOfRecords = (value) => value === undefined || (Array.isArray(value) && value.every(isPlainObject));
+const isListOfRecords = (value) => value === undefined || (Array.isArray(value) && value.every(isRecord));
 
 /**
  * Whether a parsed value can be the page record: an object whose lists, when
  * present, are lists of objects. Anything else is kept aside, not half-read.
  */
-export const isMemoRecord = (value) => isPlainObject(value)
+export const isMemoRecord = (value) => isRecord(value)
   && isListOfRecords(value.activeRecs) && isListOfRecords(value.upper) && isListOfRecords(value.lower)
   && (value.fy === undefined || typeof value.fy === 'string' || typeof value.fy === 'number')
   && (value.classified === undefined || typeof value.classified === 'boolean');

@@ -33,6 +33,7 @@
 
 import { toLatinDigits, toEnglish, toNepali } from './nepali.js';
 import { SQM_PER_ROPANI, DAAM_PER_ROPANI, DAAM_PER_AANA, DAAM_PER_PAISA } from './area.js';
+import { ZERO, ceilWhole, div, isPositive, mul, percentOf, readExact, sum, whole } from './exact.js';
 
 export const ALL_TARGETS = 'सबै पालिका';
 export const ANY_CLASS = 'सबै';
@@ -332,26 +333,8 @@ export function proposeRate(rows, road, typedClass) {
 // 152.622 m² at 1,000,000 is 300,000, where binary arithmetic would give
 // 300,000.00000000006 and round up a rupee too many.
 
-// A finite number as num / den with BigInt parts, from its shortest decimal text.
-function ratio(value) {
-  const n = typeof value === 'number' ? value : toEnglish(value);
-  if (!Number.isFinite(n) || n === 0) return [0n, 1n];
-  const [mantissa, exponent = '0'] = String(Math.abs(n)).split('e');
-  const [whole, fraction = ''] = mantissa.split('.');
-  const shift = Number(exponent) - fraction.length;
-  let num = BigInt(whole + fraction) * (shift > 0 ? 10n ** BigInt(shift) : 1n);
-  if (n < 0) num = -num;
-  return [num, shift < 0 ? 10n ** BigInt(-shift) : 1n];
-}
-
-const times = ([a, b], [c, d]) => [a * c, b * d];
-const plus = ([a, b], [c, d]) => [a * d + c * b, b * d];
-const over = ([a, b], [c, d]) => [a * d, b * c];
-
-const ceilRatio = ([num, den]) => {
-  const q = num / den;
-  return Number(num % den > 0n ? q + 1n : q);
-};
+// A number, or text read as by toEnglish, as the exact decimal it shows.
+const ratio = (value) => readExact(typeof value === 'number' ? value : toEnglish(value)) ?? ZERO;
 
 /**
  * Value in whole rupees of an area at a rate per ropani, rounded up: the
@@ -362,20 +345,20 @@ const ceilRatio = ([num, den]) => {
 export function valuationOf(area, rate, { percent } = {}) {
   const sqm = ratio(area?.sqm ?? 0);
   let ropani;
-  if (sqm[0] > 0n) {
-    ropani = over(sqm, ratio(SQM_PER_ROPANI));
+  if (isPositive(sqm)) {
+    ropani = div(sqm, ratio(SQM_PER_ROPANI));
   } else {
-    const daam = [
+    const daam = sum([
       [area?.ropani, DAAM_PER_ROPANI],
       [area?.aana, DAAM_PER_AANA],
       [area?.paisa, DAAM_PER_PAISA],
       [area?.daam, 1],
-    ].reduce((sum, [part, weight]) => plus(sum, times(ratio(part ?? 0), ratio(weight))), [0n, 1n]);
-    ropani = over(daam, ratio(DAAM_PER_ROPANI));
+    ].map(([part, weight]) => mul(ratio(part ?? 0), whole(weight))));
+    ropani = div(daam, whole(DAAM_PER_ROPANI));
   }
-  let value = times(ropani, ratio(rate));
-  if (percent !== undefined) value = times(value, over(ratio(percent), ratio(100)));
-  return ceilRatio(value);
+  let value = mul(ropani, ratio(rate));
+  if (percent !== undefined) value = percentOf(value, ratio(percent));
+  return ceilWhole(value);
 }
 
 // ---------------------------------------------------------------------------
