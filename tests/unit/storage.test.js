@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { readStored, writeStored } from '../../ui/reuse/storage.js';
+import { readStored, readStoredText, writeStored } from '../../ui/reuse/storage.js';
 
 function memoryStorage(initial = {}) {
   const map = new Map(Object.entries(initial));
@@ -46,6 +46,19 @@ describe('stored records', () => {
       [...storage.map].filter(([key]) => key.startsWith('settings.corrupt')),
       [['settings.corrupt', '{first'], ['settings.corrupt.2', '{second'], ['settings.corrupt.3', '{third']],
     );
+  });
+
+  test('bare text that its reader rejects is kept aside the same way, never over an earlier kept value', (t) => {
+    const warn = t.mock.method(console, 'warn', () => {});
+    const isValid = (text) => text === 'legacy' || text === 'json';
+    const storage = memoryStorage({ 'mode.corrupt': 'older' });
+    assert.equal(readStoredText('mode', 'legacy', { storage, isValid }), 'legacy');
+    storage.map.set('mode', 'json');
+    assert.equal(readStoredText('mode', 'legacy', { storage, isValid }), 'json');
+    storage.map.set('mode', 'nonsense');
+    assert.equal(readStoredText('mode', 'legacy', { storage, isValid }), 'legacy');
+    assert.deepEqual(Object.fromEntries(storage.map), { 'mode.corrupt': 'older', 'mode.corrupt.2': 'nonsense' });
+    assert.equal(warn.mock.callCount(), 1);
   });
 
   test('storage that throws behaves as empty and refuses writes', (t) => {

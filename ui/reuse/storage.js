@@ -29,25 +29,8 @@ function defaultStorage() {
   }
 }
 
-// The parsed value under `key`, or `fallback` when absent or unreadable.
-// `isValid(value)` may reject a well-formed value of the wrong shape; it is
-// then kept aside like text that does not parse.
-export function readStored(key, fallback, { isValid = () => true, storage = defaultStorage() } = {}) {
-  if (!storage) return fallback;
-  let text;
-  try {
-    text = storage.getItem(key);
-  } catch (error) {
-    console.warn(`storage: cannot read "${key}":`, error);
-    return fallback;
-  }
-  if (text === null || text === undefined) return fallback;
-  try {
-    const value = JSON.parse(text);
-    if (isValid(value)) return value;
-  } catch {
-    // kept aside below
-  }
+// Moves unreadable `text` from `key` to its ".corrupt" key and says so.
+function keepAside(storage, key, text, what) {
   let kept = key + CORRUPT_SUFFIX;
   try {
     kept = corruptKey(storage, key, text);
@@ -56,18 +39,45 @@ export function readStored(key, fallback, { isValid = () => true, storage = defa
   } catch {
     // nothing more can be done; the fallback is still used
   }
-  console.warn(`storage: "${key}" was not a valid record; kept it under "${kept}" and started from defaults`);
+  console.warn(`storage: "${key}" was not ${what}; kept it under "${kept}" and started from defaults`);
+}
+
+function readText(storage, key) {
+  try {
+    return storage.getItem(key) ?? null;
+  } catch (error) {
+    console.warn(`storage: cannot read "${key}":`, error);
+    return null;
+  }
+}
+
+// The parsed value under `key`, or `fallback` when absent or unreadable.
+// `isValid(value)` may reject a well-formed value of the wrong shape; it is
+// then kept aside like text that does not parse.
+export function readStored(key, fallback, { isValid = () => true, storage = defaultStorage() } = {}) {
+  if (!storage) return fallback;
+  const text = readText(storage, key);
+  if (text === null) return fallback;
+  try {
+    const value = JSON.parse(text);
+    if (isValid(value)) return value;
+  } catch {
+    // kept aside below
+  }
+  keepAside(storage, key, text, 'a valid record');
   return fallback;
 }
 
-// Plain text under `key` (for keys that hold a bare string, not JSON).
-export function readStoredText(key, fallback = null, { storage = defaultStorage() } = {}) {
+// Plain text under `key` (for keys that hold a bare string, not JSON), or
+// `fallback` when absent. Text that `isValid` rejects is kept aside as
+// readStored keeps unreadable JSON.
+export function readStoredText(key, fallback = null, { isValid = () => true, storage = defaultStorage() } = {}) {
   if (!storage) return fallback;
-  try {
-    return storage.getItem(key) ?? fallback;
-  } catch {
-    return fallback;
-  }
+  const text = readText(storage, key);
+  if (text === null) return fallback;
+  if (isValid(text)) return text;
+  keepAside(storage, key, text, 'a valid value');
+  return fallback;
 }
 
 // Stores `value` as JSON; false when storage refused it (quota, disabled).
