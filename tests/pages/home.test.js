@@ -34,4 +34,32 @@ describe('home page over --serve', () => {
     assert.deepEqual(result, { jsonType: 'application/json', parsed: 'object', missingType: 'text/html', missingIsHome: true });
     await context.close();
   });
+
+  test('an address that names no page gets the home page, which loads everything from the root', async () => {
+    // A page folder that does not exist yet, as a user may type or bookmark it.
+    const { page, outside, consoleErrors, context } = await harness.newPage();
+    const failed = [];
+    page.on('requestfailed', (request) => failed.push(`${request.url()} ${request.failure()?.errorText}`));
+    page.on('response', (response) => {
+      const type = response.headers()['content-type'] ?? '';
+      const kind = response.request().resourceType();
+      const fits = kind === 'script' ? /javascript/.test(type) : kind === 'stylesheet' ? /css/.test(type) : true;
+      if (response.status() >= 400 || !fits) failed.push(`${response.url()} ${response.status()} ${type}`);
+    });
+    await page.goto(harness.url('/tippani/namsari suchana aades/'));
+    await page.waitForSelector('html[data-ready="true"]');
+    assert.match(await page.title(), /^Zelvor/);
+    const worker = await page.evaluate(async () => (await navigator.serviceWorker.ready).active.scriptURL);
+    assert.equal(worker, harness.url('/sw.js'));
+    // Links written relative to the home page lead where they do from the root.
+    const card = await page.locator('a.tool-card', { hasText: 'रजिष्ट्रेशन' }).evaluate((a) => a.href);
+    assert.equal(card, harness.url('/registration/'));
+    await page.fill('#searchInput', 'मालपोत');
+    const hit = await page.locator('#searchSuggestions a').first().evaluate((a) => a.href);
+    assert.equal(decodeURIComponent(hit), decodeURIComponent(harness.url('/malpot calculator/index.html')));
+    assert.deepEqual(failed, []);
+    assert.deepEqual(outside, []);
+    assert.deepEqual(consoleErrors, []);
+    await context.close();
+  });
 });
