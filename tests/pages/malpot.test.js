@@ -204,6 +204,34 @@ describe('malpot calculator', () => {
     await context.close();
   });
 
+  test('an area message from another site, or from any window but the adder frame, is ignored', async () => {
+    const { page, context, consoleErrors } = await open(CALCULATOR);
+    await ready(page);
+    // Another site in the adder's frame: the same server under another host name.
+    const foreign = new URL('/ropani%20adder/', harness.url('/'));
+    foreign.hostname = 'localhost';
+    await context.route((url) => url.hostname === 'localhost', (route) => route.fulfill({
+      contentType: 'text/html',
+      body: `<!DOCTYPE html><script>
+        parent.postMessage({ source: 'ropani-adder', ropani: 9, aana: 1, paisa: 1, daam: 1 }, '*');
+        </script>`,
+    }));
+    // Counts messages after the page's own listener has seen them.
+    await page.evaluate(() => {
+      window.seenMessages = [];
+      window.addEventListener('message', (event) => window.seenMessages.push(event.origin));
+    });
+    await page.$eval('#adderFrame', (frame, src) => { frame.src = src; }, foreign.href);
+    await page.waitForFunction((origin) => window.seenMessages.includes(origin), foreign.origin);
+    assert.deepEqual(await fields(page), ['', '', '', '']);
+    await page.evaluate(() => window.postMessage({ source: 'ropani-adder', ropani: 7, aana: 0, paisa: 0, daam: 0 }, '*'));
+    await page.waitForFunction(() => window.seenMessages.includes(location.origin));
+    assert.deepEqual(await fields(page), ['', '', '', '']);
+    assert.deepEqual(await figures(page), ['0', '0', '0', 'रु. 0']);
+    assert.deepEqual(consoleErrors, []);
+    await context.close();
+  });
+
   test('the area adder in its frame fills the area fields', async () => {
     const { page, context, consoleErrors } = await open(CALCULATOR);
     await ready(page);
