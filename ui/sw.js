@@ -38,6 +38,7 @@ const PRECACHE = [
   './lib/search.js',
   './lib/offline.js',
   './lib/settings.js',
+  './lib/records.js',
   './lib/html.js',
   './reuse/storage.js',
   './reuse/letterhead.js',
