@@ -30,7 +30,7 @@ mkdir -p "$staging" "$cache"
 cp -a "$ui"/. "$staging"/
 
 # Libraries as their packages ship them; Font Awesome's sheet names ../webfonts/.
-cp "$modules/lucide/dist/umd/lucide.min.js" "$modules/xlsx/dist/xlsx.full.min.js" \
+cp "$modules/lucide/dist/umd/lucide.min.js" "$modules/xlsx/dist/xlsx.full.min.js" "$modules/xlsx/dist/xlsx.mini.min.js" \
   "$modules/@fortawesome/fontawesome-free/css/all.min.css" "$staging"/
 mkdir -p "$staging/webfonts"
 cp "$modules/@fortawesome/fontawesome-free/webfonts"/*.{woff2,ttf} "$staging/webfonts"/
