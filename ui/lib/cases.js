@@ -25,6 +25,7 @@
 //   CASE_TEXTS, deleteQuestion(title)    the texts the page shows
 
 import { toNepali } from './nepali.js';
+import { isRecord } from './records.js';
 
 export const CASES_SUFFIX = '.cases';
 export const UNTITLED = 'शीर्षक नभएको विवरण';
@@ -50,17 +51,16 @@ export const deleteQuestion = (title) => `"${title}" मेटाउने? य�
 
 export const casesKey = (recordKey) => `${recordKey}${CASES_SUFFIX}`;
 
-const isPlainObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
 const text = (value) => (typeof value === 'string' ? value : '');
 
 export const emptyCaseList = () => ({ current: null, cases: [] });
 
-const isEntry = (entry) => isPlainObject(entry) && typeof entry.id === 'string' && entry.id !== ''
-  && isPlainObject(entry.record);
+const isEntry = (entry) => isRecord(entry) && typeof entry.id === 'string' && entry.id !== ''
+  && isRecord(entry.record);
 
 // A stored list of another form is kept aside whole rather than half read:
 // it holds the clerk's cases, and nothing in it may be dropped silently.
-export const isCaseList = (value) => isPlainObject(value)
+export const isCaseList = (value) => isRecord(value)
   && Array.isArray(value.cases) && value.cases.every(isEntry)
   && (value.current === undefined || value.current === null || typeof value.current === 'string');
 
