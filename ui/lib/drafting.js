@@ -170,11 +170,11 @@ export function readTabbedRecord(stored, defaults) {
 // keyed by element id (and, for a radio group without ids, by its name).
 export const formRecord = (lists, inputs) => ({ ...lists, inputs });
 
-export const isFormRecord = (value) => isPlainObject(value)
-  && (value.inputs === undefined || isPlainObject(value.inputs));
+export const isFormRecord = (value) => isRecord(value)
+  && (value.inputs === undefined || isRecord(value.inputs));
 
 export function readFormRecord(stored, defaults) {
-  const { inputs, ...lists } = isPlainObject(stored) ? stored : {};
+  const { inputs, ...lists } = isRecord(stored) ? stored : {};
   return { lists: mergeState(defaults, lists), inputs: normaliseSnapshot(inputs) };
 }
 
