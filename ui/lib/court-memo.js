@@ -28,6 +28,7 @@ import {
 import { AREA_SYSTEMS, applicantTablesHtml as blockApplicantTables, courtFreezePhrase, letterText, parcelArea } from './blocks.js';
 import { courtMemoGainsApply, percentCharge } from './fees.js';
 import { wordFileName } from './drafting.js';
+import { isRecord } from './records.js';
 
 export const RECORD_KEY = 'court_dakha_v1';
 export const PROVINCE_KEY = 'persistent_province';
@@ -42,16 +43,15 @@ export const LATE_AFTER_DAYS = 21;
 const NO_HOLD = 'रोक्का नरहेको';
 const UNKNOWN_VDC = 'अज्ञात';
 
-const isPlainObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
 const text = (value) =>
   typeof value === 'string' ? value : typeof value === 'number' && Number.isFinite(value) ? String(value) : '';
 const trimmed = (value) => text(value).trim();
-const entries = (value) => (Array.isArray(value) ? value.filter(isPlainObject) : []);
+const entries = (value) => (Array.isArray(value) ? value.filter(isRecord) : []);
 const texts = (value) => (Array.isArray(value) ? value.map(text) : []);
 const orBlank = (value) => (value === '' ? BLANK_MARK : value);
 const bold = (html) => `<b>${html}</b>`;
 const uniqueOf = (items) => [...new Set(items)];
-const own = (object, key) => (isPlainObject(object) && Object.hasOwn(object, key) ? object[key] : undefined);
+const own = (object, key) => (isRecord(object) && Object.hasOwn(object, key) ? object[key] : undefined);
 
 // ---- conversions ---------------------------------------------------------------
 
@@ -278,7 +278,7 @@ const houses = (record) => entries(record?.houseEntries)
 
 /** Every figure of the revenue clause, and the base the capital-gains tick is judged on. */
 export function memoAmounts(record) {
-  const r = isPlainObject(record) ? record : {};
+  const r = isRecord(record) ? record : {};
   const land = sumOf(documentItems(r).map(valuationOf));
   const house = sumOf(houses(r).map((h) => h.value));
   const total = land + house;
@@ -381,7 +381,7 @@ function mutationClause(record) {
 
 /** The decision paragraph as plain text (the page sets it as text or escapes it). */
 export function decisionParagraph(record) {
-  const r = isPlainObject(record) ? record : {};
+  const r = isRecord(record) ? record : {};
   const extra = trimmed(r.decision_extra);
   let out = `यसमा उल्लिखित प्रमाणहरू${extra ? ` साथै ${extra} लगायतका आधारमा ` : 'का आधारमा '}`;
   const released = entries(r.rokkaEntries).filter((e) => e.isRokka === true && e.selectedForFukuwa === true);
@@ -390,13 +390,13 @@ export function decisionParagraph(record) {
   }
   if (r.rev_applicable === true) out += revenueClause(r);
   out += mutationClause(r);
-  const hold = isPlainObject(r.post_rokka) ? r.post_rokka : {};
+  const hold = isRecord(r.post_rokka) ? r.post_rokka : {};
   const holdKittas = texts(hold.kittas).filter((k) => k.trim() !== '');
   if (hold.enabled === true && holdKittas.length) {
     const suffix = holdKittas.length > 1 ? ' का जग्गाहरू ' : ' को जग्गा ';
     out += ` तथा कि.नं. ${nepaliJoin(holdKittas.map((k) => toNepali(k)))}${suffix}${trimmed(hold.purpose)} रोक्का राख्न`;
   }
-  const classification = isPlainObject(r.classification_update) ? r.classification_update : {};
+  const classification = isRecord(r.classification_update) ? r.classification_update : {};
   const classes = classificationGroups(r);
   if (classification.enabled === true && classes.length) {
     const basis = typeof classification.basis === 'string' ? classification.basis : DEFAULT_CLASS_BASIS;

@@ -27,6 +27,7 @@
 import { escapeHtml } from './html.js';
 import { nepaliJoin, toNepali } from './nepali.js';
 import { wordFileName as namedFile } from './drafting.js';
+import { isRecord } from './records.js';
 
 export const RECORD_KEY = 'jagga_darta_fixed_v4';
 export const RESET_QUESTION = 'Are you sure?';
@@ -61,10 +62,9 @@ export const SECOND_RELATION = Object.freeze({ बाबु: 'बाजे', प
 
 // ---- the record -------------------------------------------------------------
 
-const isPlainObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
 const text = (value) =>
   typeof value === 'string' ? value : typeof value === 'number' && Number.isFinite(value) ? String(value) : '';
-const entries = (value) => (Array.isArray(value) ? value.filter(isPlainObject) : []);
+const entries = (value) => (Array.isArray(value) ? value.filter(isRecord) : []);
 const texts = (value) => (Array.isArray(value) ? value.map(text).filter((t) => t.trim() !== '') : []);
 const fieldsOf = (entry, names) => Object.fromEntries(names.map((name) => [name, text(entry[name])]));
 
@@ -73,8 +73,8 @@ export const newLandRow = ({ vdc = '', ward = '' } = {}) =>
   ({ vdc, ward, kit: '', area: '', khalo: '', virah: '', prakriti: DEFAULT_TENURE });
 
 // A record of another shape is set aside rather than overwritten.
-export const isFormRecord = (value) => isPlainObject(value)
-  && (value.inputs === undefined || isPlainObject(value.inputs))
+export const isFormRecord = (value) => isRecord(value)
+  && (value.inputs === undefined || isRecord(value.inputs))
   && ['applicants', 'heirRows', 'landRows', 'mohiGroups', 'fbRemarkGroups']
     .every((key) => value[key] === undefined || Array.isArray(value[key]));
 
@@ -98,7 +98,7 @@ export const newCase = () => ({
  * page does not know are kept, so writing back loses nothing.
  */
 export function normaliseState(state) {
-  const s = isPlainObject(state) ? state : {};
+  const s = isRecord(state) ? state : {};
   const landRows = entries(s.landRows).map((row) => ({
     ...row,
     ...fieldsOf(row, ['vdc', 'ward', 'kit', 'area', 'khalo', 'virah']),
@@ -116,7 +116,7 @@ export function normaliseState(state) {
     landRows: landRows.length ? landRows : [newLandRow()],
     mohiGroups: entries(s.mohiGroups).map((g) => ({ ...g, name: text(g.name), kittas: texts(g.kittas) })),
     fbRemarkGroups: entries(s.fbRemarkGroups).map((g) => ({ ...g, remark: text(g.remark), kittas: texts(g.kittas) })),
-    fbVirahValues: isPlainObject(s.fbVirahValues)
+    fbVirahValues: isRecord(s.fbVirahValues)
       ? Object.fromEntries(Object.entries(s.fbVirahValues).map(([k, v]) => [k, text(v)]))
       : {},
     lastNamePhrase: typeof s.lastNamePhrase === 'string' ? s.lastNamePhrase : NO_NAME_PHRASE,
