@@ -29,22 +29,38 @@ rm -rf "$staging" "$cache"/.work-*
 mkdir -p "$staging" "$cache"
 cp -a "$ui"/. "$staging"/
 
-# Libraries as their packages ship them; Font Awesome's sheet names ../webfonts/.
-cp "$modules/lucide/dist/umd/lucide.min.js" "$modules/xlsx/dist/xlsx.full.min.js" "$modules/xlsx/dist/xlsx.mini.min.js" \
-  "$modules/@fortawesome/fontawesome-free/css/all.min.css" "$staging"/
-mkdir -p "$staging/webfonts"
-cp "$modules/@fortawesome/fontawesome-free/webfonts"/*.{woff2,ttf} "$staging/webfonts"/
-node "$site/fonts.mjs" "$modules" "$staging"
+# SheetJS as its package ships it (pages fetch the writing-only build on
+# their first export); Lucide and Font Awesome with only what the pages name.
+cp "$modules/xlsx/dist/xlsx.full.min.js" "$modules/xlsx/dist/xlsx.mini.min.js" "$staging"/
+node "$site/lucide.mjs" "$modules" "$ui" "$staging/lucide.js"
+mkdir -p "$cache/usage" "$staging/webfonts"
+node "$site/fontawesome.mjs" "$modules" "$ui" "$cache/usage"
+cp "$cache/usage/fontawesome.css" "$staging"/
+webfonts=$modules/@fortawesome/fontawesome-free/webfonts
+fontawesome=$(cached fontawesome make_fontawesome "$cache/usage/fontawesome-glyphs.txt" \
+  "$webfonts"/fa-solid-900.ttf "$webfonts"/fa-regular-400.ttf "$webfonts"/fa-brands-400.ttf)
+cp "$fontawesome"/*.woff2 "$staging/webfonts"/
+
 mapfile -d '' pages < <(find "$ui" -type f \( -name '*.html' -o -name '*.js' \) -print0 | LC_ALL=C sort -z)
+mapfile -d '' styles < <(find "$ui" -type f -name '*.css' -print0 | LC_ALL=C sort -z)
 stylesheet=$(cached stylesheet make_stylesheet "$site/tailwind.config.js" "$site/tailwind.input.css" \
   "$modules/tailwindcss/package.json" "${pages[@]}")
 cp "$stylesheet/tailwind.css" "$staging"/
 
+# Fonts: each face carries the characters the pages write (glyphs.mjs).
 ttf=$modules/@expo-google-fonts/mukta
-mukta=$(cached mukta make_mukta \
+emoji_font=/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf
+symbol_font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+glyphs=$(cached glyphs make_glyph_lists "$ttf"/400Regular/*.ttf "$emoji_font" "$symbol_font" \
+  "$site/glyphs.mjs" "$site/page-usage.mjs" "${pages[@]}" "${styles[@]}")
+mukta=$(cached mukta make_mukta "$glyphs/mukta.txt" \
   "$ttf"/200ExtraLight/*.ttf "$ttf"/300Light/*.ttf "$ttf"/400Regular/*.ttf "$ttf"/500Medium/*.ttf \
   "$ttf"/600SemiBold/*.ttf "$ttf"/700Bold/*.ttf "$ttf"/800ExtraBold/*.ttf "$ttf"/LICENSE_FONT)
 cp -a "$mukta"/. "$staging"/
+symbols=$(cached symbols make_symbol_fonts "$glyphs/emoji.txt" "$glyphs/symbols.txt" "$emoji_font" "$symbol_font")
+mkdir -p "$staging/fonts"
+cp -a "$symbols"/. "$staging/fonts"/
+node "$site/fonts.mjs" "$modules" "$staging" "$glyphs"
 
 # The drawings are rendered with the Mukta fonts and nothing else.
 cat > "$cache/fonts.conf" <<EOF
@@ -57,8 +73,10 @@ emblem=$(cached emblem make_emblem "$site/emblem.svg" "$mukta"/Mukta/*.ttf)
 icons=$(cached icons make_icons "$ui/log.svg" "$mukta"/Mukta/*.ttf)
 cp "$emblem/emblem.png" "$icons"/icon-*.png "$staging"/
 
+# Every page's font lines come from one file: the two faces of the first
+# paint preloaded, then the font sheet.
 node "$site/fill-settings.mjs" "$site/settings.env" "$staging" \
-  "ZELVOR_EMBLEM_JPEG=$(<"$emblem/emblem.jpeg.txt")"
+  "ZELVOR_EMBLEM_JPEG=$(<"$emblem/emblem.jpeg.txt")" "ZELVOR_FONT_HEAD=$(<"$site/font-head.html")"
 
 rm -rf "$out"
 mv "$staging" "$out"

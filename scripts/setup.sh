@@ -10,7 +10,7 @@ packages=(
   nlohmann-json3-dev libcpp-httplib-dev libgtest-dev
   nodejs npm
   xvfb xauth chromium
-  woff2 librsvg2-bin imagemagick zip minisign
+  fonttools python3-brotli fonts-noto-color-emoji fonts-dejavu-core librsvg2-bin imagemagick zip minisign
   libreoffice-writer-nogui
 )
 

@@ -17,24 +17,31 @@
 // Inside the desktop program the pages are served on an origin without
 // service workers; the registration then fails quietly and nothing here runs.
 
-const VERSION = 'v1';
+const VERSION = 'v2';
 const CACHE_PREFIX = 'zelvor-site-';
 const CACHE_NAME = CACHE_PREFIX + VERSION;
 
 // Stored at install time so that the portal and its hubs open offline even
-// before they were visited twice. Anything missing is skipped.
+// before they were visited twice: the three pages and every file they load,
+// fonts included, and the icons the manifest names (the browser fetches
+// those on its own, at a moment of its choosing, possibly after the
+// connection is gone). Anything missing is skipped.
 const PRECACHE = [
   './',
   './index.html',
   './tool/',
   './tippani/',
   './manifest.json',
+  './icon-192.png',
+  './icon-512.png',
   './fonts.css',
   './tailwind.css',
-  './lucide.min.js',
+  './lucide.js',
+  './script.js',
   './Mukta-Regular.woff2',
   './Mukta-Bold.woff2',
-  './icon-192.png',
+  './fonts/emoji.woff2',
+  './fonts/symbols.woff2',
   './lib/search.js',
   './lib/offline.js',
   './lib/settings.js',

@@ -3,11 +3,15 @@
 # with the Mukta fonts alone (FONTCONFIG_FILE), so they come out the same on
 # every machine with the same tools.
 
-# make_mukta FOLDER TTF×7 LICENCE — the seven TrueType weights, light to heavy,
-# and the licence: /Mukta/*, the two WOFF2 files and /Mukta.zip.
+# make_mukta FOLDER UNICODES TTF×7 LICENCE — the seven TrueType weights, light
+# to heavy, and the licence: /Mukta/* and /Mukta.zip whole, for users to
+# install; the two faces the pages use as WOFF2 cut down to the code points of
+# UNICODES (a U+… list), with every layout feature kept for Devanagari shaping.
+# The TrueType hinting goes (a third of the file): browsers on Linux draw with
+# FreeType's light autohinting, which does not run it.
 make_mukta() {
-  local folder=$1 weight
-  shift
+  local folder=$1 unicodes=$2 weight
+  shift 2
   mkdir -p "$folder/Mukta"
   for weight in ExtraLight Light Regular Medium SemiBold Bold ExtraBold; do
     cp "$1" "$folder/Mukta/Mukta-$weight.ttf"
@@ -19,19 +23,51 @@ make_mukta() {
 
   local pids=() pid
   for weight in Regular Bold; do
-    cp "$folder/Mukta/Mukta-$weight.ttf" "$folder/"
-    woff2_compress "$folder/Mukta-$weight.ttf" >"$folder/woff2-$weight.log" 2>&1 &
+    subset_woff2 "$folder/Mukta/Mukta-$weight.ttf" "$unicodes" "$folder/Mukta-$weight.woff2" \
+      --layout-features='*' --name-IDs='*' --no-hinting >"$folder/subset-$weight.log" 2>&1 &
     pids+=($!)
   done
   for pid in "${pids[@]}"; do
-    wait "$pid" || { cat "$folder"/woff2-*.log >&2; return 1; }
+    wait "$pid" || { cat "$folder"/subset-*.log >&2; return 1; }
   done
-  rm "$folder"/Mukta-*.ttf "$folder"/woff2-*.log
+  rm "$folder"/subset-*.log
 
   # Fixed names, order, dates and modes, no extra fields: the same bytes every time.
   (cd "$folder/Mukta" && TZ=UTC zip -X -q -9 ../Mukta.zip OFL.txt \
     Mukta-ExtraLight.ttf Mukta-Light.ttf Mukta-Regular.ttf Mukta-Medium.ttf \
     Mukta-SemiBold.ttf Mukta-Bold.ttf Mukta-ExtraBold.ttf)
+}
+
+# subset_woff2 FONT UNICODES OUT [OPTION...] — FONT cut down to the code points
+# listed in the file UNICODES, as WOFF2.
+subset_woff2() {
+  local font=$1 unicodes=$2 output=$3
+  shift 3
+  pyftsubset "$font" --unicodes="$(<"$unicodes")" --flavor=woff2 --drop-tables+=FFTM --output-file="$output" "$@"
+}
+
+# make_glyph_lists FOLDER MUKTA_TTF EMOJI_TTF SYMBOL_TTF PAGE_FILE... — which of the
+# pages' characters each bundled font carries (scripts/site/glyphs.mjs).
+make_glyph_lists() {
+  node "$site/glyphs.mjs" "$ui" "$1" "$2" "$3" "$4"
+}
+
+# make_symbol_fonts FOLDER EMOJI_LIST SYMBOL_LIST EMOJI_TTF SYMBOL_TTF — the
+# emoji and symbol faces: only the characters of the two lists.
+make_symbol_fonts() {
+  local folder=$1
+  [ -z "$(tr -d '[:space:]' <"$2")" ] || subset_woff2 "$4" "$2" "$folder/emoji.woff2"
+  [ -z "$(tr -d '[:space:]' <"$3")" ] || subset_woff2 "$5" "$3" "$folder/symbols.woff2"
+}
+
+# make_fontawesome FOLDER GLYPH_LIST TTF... — each Font Awesome font cut down to
+# the glyphs the pages use, under its own name.
+make_fontawesome() {
+  local folder=$1 glyphs=$2 font
+  shift 2
+  for font in "$@"; do
+    subset_woff2 "$font" "$glyphs" "$folder/$(basename "$font" .ttf).woff2"
+  done
 }
 
 # make_emblem FOLDER EMBLEM_SVG FONT... — /emblem.png and the 93×88 JPEG of the

@@ -325,6 +325,38 @@ describe('service worker of the published site', () => {
     await context.close();
   });
 
+  test('offline from the moment it takes over, the hubs and the icons the manifest names come from its store', async () => {
+    const { page, context, consoleErrors } = await harness.newPage();
+    const failed = [];
+    page.on('requestfailed', (request) => failed.push(`${request.url()} ${request.failure()?.errorText}`));
+    await page.goto(harness.url('/'));
+    await controlled(page);
+    // No waiting for the visit's own files to be stored: what the hubs need
+    // was stored when the worker installed.
+    await context.setOffline(true);
+    // The browser fetches the manifest's icons by itself, whenever it checks
+    // whether the site can be installed, which may be after going offline.
+    const icons = await page.evaluate(async () => {
+      const manifest = await (await fetch('/manifest.json')).json();
+      return Promise.all(manifest.icons.map(async ({ src }) => [src, (await fetch(new URL(src, `${location.origin}/manifest.json`))).status]));
+    });
+    assert.deepEqual(icons, [['./icon-192.png', 200], ['./icon-512.png', 200]]);
+    for (const [address, text] of [
+      ['/tool/', 'राजस्व, लाभकर र क्षेत्रफल गणनाका लागि आवश्यक डिजिटल उपकरणहरू'],
+      ['/tippani/', 'उपलब्ध टिप्पणी फर्म्याटहरू'],
+      ['/', 'Zelvor पोर्टल'],
+    ]) {
+      await page.goto(harness.url(address));
+      await page.evaluate(() => document.fonts.ready);
+      assert.ok(await page.getByText(text, { exact: true }).first().isVisible(), address);
+      assert.ok(await page.evaluate(() => document.fonts.check('16px Mukta', 'नेपाल')), address);
+    }
+    assert.deepEqual(failed, []);
+    const unexpected = consoleErrors.filter((text) => text !== 'An unknown error occurred when fetching the script.');
+    assert.deepEqual(unexpected, []);
+    await context.close();
+  });
+
   test('a newer worker waits until the update button lets it take over', async () => {
     const { page, context } = await harness.newPage();
     await page.goto(harness.url('/'));

@@ -2,7 +2,9 @@
 // icon fonts and libraries that really work in Chromium, the Mukta archive,
 // the pictures, the publishing files, and every build setting filled in.
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync, readdirSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
@@ -42,6 +44,16 @@ function zipEntries(bytes) {
   return entries;
 }
 
+// The characters a served font maps, read with fontTools' ttx.
+async function cmapOf(address) {
+  const folder = mkdtempSync(path.join(tmpdir(), 'zelvor-font-'));
+  const file = path.join(folder, path.basename(new URL(address).pathname));
+  writeFileSync(file, Buffer.from(await (await fetch(address)).arrayBuffer()));
+  const xml = execFileSync('ttx', ['-q', '-t', 'cmap', '-o', '-', file], { encoding: 'utf8', maxBuffer: 64 << 20 });
+  rmSync(folder, { recursive: true, force: true });
+  return new Set([...xml.matchAll(/<map code="0x([0-9a-f]+)"/g)].map(([, hex]) => parseInt(hex, 16)));
+}
+
 function* filesUnder(folder) {
   for (const entry of readdirSync(folder, { withFileTypes: true })) {
     const file = path.join(folder, entry.name);
@@ -56,7 +68,12 @@ describe('site assets over --serve', () => {
   after(async () => { await harness?.close(); });
 
   async function get(address) {
-    const response = await fetch(harness.url(address));
+    let response;
+    try {
+      response = await fetch(harness.url(address));
+    } catch (error) {
+      throw new Error(`${address}: ${error.cause?.message ?? error.message}`);
+    }
     return { status: response.status, type: response.headers.get('content-type'), bytes: Buffer.from(await response.arrayBuffer()) };
   }
 
@@ -65,33 +82,46 @@ describe('site assets over --serve', () => {
     await page.goto(harness.url('/robots.txt'));
     await page.setContent(`<!DOCTYPE html><html lang="ne"><head>
       <link rel="stylesheet" href="/fonts.css"><link rel="stylesheet" href="/tailwind.css">
-      <link rel="stylesheet" href="/all.min.css">
-      <script src="/lucide.min.js"></script><script src="/xlsx.full.min.js"></script></head>
-      <body><p>पाठ <i data-lucide="map" class="w-4 h-4"></i> <i data-lucide="x" class="hidden"></i></p>
+      <link rel="stylesheet" href="/fontawesome.css">
+      <script src="/lucide.js"></script><script src="/xlsx.full.min.js"></script></head>
+      <body><p>पाठ <i data-lucide="house" class="w-4 h-4"></i> <i data-lucide="x" class="hidden"></i></p>
       <i class="fa-solid fa-house"></i></body></html>`, { waitUntil: 'load' });
     const result = await page.evaluate(async () => {
       const load = async (font, text) => (await document.fonts.load(font, text)).map((face) => face.status);
+      // Mukta's own face (all code points) loads too; these are the faces limited to some.
+      const loadedFor = async (font, text) => (await document.fonts.load(font, text))
+        .filter((face) => face.unicodeRange !== 'U+0-10FFFF').map((face) => [face.status, face.unicodeRange.includes(text.codePointAt(0).toString(16).toUpperCase())]);
       const faces = {
         mukta: await load('16px Mukta', 'नेपाल 123'),
         muktaBold: await load('700 16px Mukta', 'नेपाल 123'),
+        // The emoji and symbols Mukta lacks come from faces of its own family.
+        emoji: await loadedFor('16px Mukta', '🏠'),
+        emojiBold: await loadedFor('700 16px Mukta', '🏠'),
+        symbols: await loadedFor('16px Mukta', '☰✕'),
         poppins: await load('600 16px Poppins', 'Area 12'),
         fontAwesome: await load('900 16px "Font Awesome 6 Free"', '\uf015'),
+        fontAwesomeBrands: await load('400 16px "Font Awesome 6 Brands"', '\uf167'),
       };
       window.lucide.createIcons();
       const display = (selector) => getComputedStyle(document.querySelector(selector)).display;
       return {
         faces,
         checked: document.fonts.check('16px Mukta', 'नेपाल') && document.fonts.check('700 16px Mukta', 'नेपाल'),
-        iconDisplay: display('svg.lucide-map'),
+        iconDisplay: display('svg.lucide-house'),
+        iconDrawn: document.querySelector('svg.lucide-house').childElementCount > 0,
         hiddenIconDisplay: display('svg.lucide-x'),
         sheetJs: window.XLSX?.version,
         sheetJsWrites: typeof window.XLSX?.utils?.book_new,
       };
     });
     assert.deepEqual(result, {
-      faces: { mukta: ['loaded'], muktaBold: ['loaded'], poppins: ['loaded'], fontAwesome: ['loaded'] },
+      faces: {
+        mukta: ['loaded'], muktaBold: ['loaded'], emoji: [['loaded', true]], emojiBold: [['loaded', true]], symbols: [['loaded', true]],
+        poppins: ['loaded'], fontAwesome: ['loaded'], fontAwesomeBrands: ['loaded'],
+      },
       checked: true,
       iconDisplay: 'inline-block',
+      iconDrawn: true,
       hiddenIconDisplay: 'none',
       sheetJs: '0.18.5',
       sheetJsWrites: 'function',
@@ -100,10 +130,73 @@ describe('site assets over --serve', () => {
     await context.close();
   });
 
+  test('every icon a page names is in the built icon script, and every Font Awesome icon in its sheet and font', async () => {
+    // Names read from the sources with patterns of the test's own, so a name
+    // the build's collector missed is caught.
+    const sources = [...filesUnder(ui)].filter((file) => /\.(html|js)$/.test(file)).map((file) => readFileSync(file, 'utf8'));
+    const lucide = new Set(sources.flatMap((text) => [...text.matchAll(/(?:data-lucide=|dataset\.lucide\s*=\s*)["'`]([\w-]+)/g)]
+      .map(([, name]) => name)));
+    const awesome = new Set(sources.flatMap((text) => [...text.matchAll(/(?<![\w-])fa-([a-z0-9-]+)/g)].map(([, name]) => name)));
+    assert.ok(lucide.has('house') && lucide.has('file-text'), [...lucide].join());
+    assert.ok(awesome.has('house') && awesome.has('youtube'), [...awesome].join());
+
+    const { page, context } = await harness.newPage();
+    await page.goto(harness.url('/robots.txt'));
+    await page.setContent(`<!DOCTYPE html><html><head><link rel="stylesheet" href="/fontawesome.css">
+      <script src="/lucide.js"></script></head><body>
+      ${[...lucide].map((name) => `<i data-lucide="${name}"></i>`).join('')}
+      ${[...awesome].map((name) => `<i class="fa-${name}" data-name="${name}"></i>`).join('')}</body></html>`, { waitUntil: 'load' });
+    const found = await page.evaluate(() => {
+      window.lucide.createIcons();
+      return {
+        undrawn: [...document.querySelectorAll('i[data-lucide]')].map((icon) => icon.dataset.lucide),
+        empty: [...document.querySelectorAll('svg.lucide')].filter((svg) => !svg.childElementCount).map((svg) => svg.dataset.lucide),
+        glyphs: Object.fromEntries([...document.querySelectorAll('i[data-name]')]
+          .map((icon) => [icon.dataset.name, getComputedStyle(icon, '::before').content])),
+      };
+    });
+    assert.deepEqual(found.undrawn, []);
+    assert.deepEqual(found.empty, []);
+    // The style classes draw nothing themselves; every other name draws a glyph of the served fonts.
+    const styleClasses = new Set(['solid', 'brands', 'regular']);
+    const fonts = await Promise.all(['fa-solid-900', 'fa-brands-400'].map((name) => cmapOf(harness.url(`/webfonts/${name}.woff2`))));
+    for (const [name, content] of Object.entries(found.glyphs)) {
+      if (styleClasses.has(name)) continue;
+      assert.match(content, /^"."$/u, `fa-${name}`);
+      const point = content.codePointAt(1);
+      assert.ok(fonts.some((cmap) => cmap.has(point)), `fa-${name} U+${point.toString(16)}`);
+    }
+    const sheet = (await get('/fontawesome.css')).bytes.toString('utf8');
+    assert.ok(!sheet.includes('.fa-house-fire'), 'icons no page names are left out');
+    await context.close();
+  });
+
+  test('every character the pages write is in a font the site serves, Devanagari in both Mukta faces', async () => {
+    const written = new Set();
+    for (const file of filesUnder(ui)) {
+      if (!/\.(html|js|css)$/.test(file)) continue;
+      for (const character of readFileSync(file, 'utf8')) written.add(character.codePointAt(0));
+    }
+    // Format characters, joiners and variation selectors are not drawn on their own.
+    const drawn = [...written].filter((point) => point >= 0x20 && !(point >= 0xfe00 && point <= 0xfe0f) && point !== 0xfeff
+      && !(point >= 0x200b && point <= 0x200f));
+    const [mukta, muktaBold, emoji, symbols] = await Promise.all(
+      ['/Mukta-Regular.woff2', '/Mukta-Bold.woff2', '/fonts/emoji.woff2', '/fonts/symbols.woff2'].map((address) => cmapOf(harness.url(address))));
+    const missing = drawn.filter((point) => !mukta.has(point) && !emoji.has(point) && !symbols.has(point));
+    assert.deepEqual(missing.map((point) => String.fromCodePoint(point)), []);
+    // The whole Devanagari block a user may type, and the joiners of its conjuncts.
+    for (let point = 0x900; point <= 0x97f; point++) {
+      if (point === 0x978) continue; // a Marwari letter Mukta does not draw
+      assert.ok(mukta.has(point) && muktaBold.has(point), `U+${point.toString(16)}`);
+    }
+    for (const point of [0x200c, 0x200d, 0x25cc, 0x20b9]) assert.ok(mukta.has(point), `U+${point.toString(16)}`);
+    assert.ok(emoji.has(0x1f3e0), 'the 🏠 of the Home buttons');
+  });
+
   test("every font file Font Awesome's sheet names is served as a font", async () => {
-    const css = (await get('/all.min.css')).bytes.toString('utf8');
-    const addresses = [...new Set([...css.matchAll(/url\(([^)]+)\)/g)].map(([, url]) => new URL(url, harness.url('/all.min.css')).pathname))];
-    assert.ok(addresses.length >= 8, addresses.join());
+    const css = (await get('/fontawesome.css')).bytes.toString('utf8');
+    const addresses = [...new Set([...css.matchAll(/url\(([^)]+)\)/g)].map(([, url]) => new URL(url, harness.url('/fontawesome.css')).pathname))];
+    assert.deepEqual(addresses.sort(), ['/webfonts/fa-brands-400.woff2', '/webfonts/fa-regular-400.woff2', '/webfonts/fa-solid-900.woff2']);
     for (const address of addresses) {
       const { status, bytes } = await get(address);
       assert.equal(status, 200, address);

@@ -56,7 +56,9 @@ describe('valuation report page', () => {
     await page.click('#loadBtn');
     await page.click('#excelBtn');
     assert.deepEqual(dialogs, ['जिल्ला छान्नुहोस्।', 'पहिले रिपोर्ट लोड गर्नुहोस्।']);
-    assert.equal(await page.evaluate(() => typeof window.XLSX?.writeFile), 'function');
+    // The spreadsheet library is fetched by the first export, not with the page.
+    assert.deepEqual(await page.evaluate(() => [typeof window.XLSX,
+      performance.getEntriesByType('resource').filter((entry) => entry.name.includes('xlsx')).length]), ['undefined', 0]);
     assert.deepEqual(outside, []);
     assert.deepEqual(consoleErrors, []);
     await context.close();

@@ -116,3 +116,31 @@ describe('filling build settings into the site', () => {
     });
   }
 });
+
+describe('what the pages use, as the site build reads it', async () => {
+  const { lucideNames, fontAwesomeClasses, usedCodePoints, unicodeRanges } = await import('../../scripts/site/page-usage.mjs');
+
+  test('Lucide icons named in markup, set from scripts, or through setAttribute; nothing else', () => {
+    const texts = [
+      '<i data-lucide="house" class="w-4"></i><i data-lucide=\'menu\'></i>',
+      "icon.dataset.lucide = 'file-text'; other.setAttribute('data-lucide', `x`);",
+      '<p>data-lucide is the attribute</p><i data-lucidex="nope"></i> lucide.createIcons();',
+    ];
+    assert.deepEqual(lucideNames(texts), ['file-text', 'house', 'menu', 'x']);
+  });
+
+  test('Font Awesome words, not parts of other words', () => {
+    assert.deepEqual(fontAwesomeClasses(['<i class="fa-solid fa-house mr-2"></i> <i class="fab fa-youtube">',
+      'no-fa-here sofa-bed', "className = 'fa-solid fa-trash'"]), ['house', 'solid', 'trash', 'youtube']);
+  });
+
+  test('characters written and escaped, as sorted code points and joined ranges', () => {
+    const points = usedCodePoints(['नेपाल 🏠', "'\\u2022' + '\\u{1F4C4}'", '&#x2630; &#215;', "content: '\\279c'"]);
+    for (const point of [0x928, 0x947, 0x92a, 0x93e, 0x932, 0x20, 0x1f3e0, 0x2022, 0x1f4c4, 0x2630, 0xd7, 0x279c]) {
+      assert.ok(points.includes(point), point.toString(16));
+    }
+    assert.deepEqual(points, [...points].sort((a, b) => a - b));
+    assert.equal(unicodeRanges([0x41, 0x42, 0x43, 0x915, 0x1f3e0, 0x917, 0x916, 0x41]), 'U+41-43,U+915-917,U+1F3E0');
+    assert.equal(unicodeRanges([]), '');
+  });
+});
