@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Assembles the static site (the page bundle's content): a copy of ui/, the
-# pinned web libraries and fonts from node_modules, the compiled stylesheet,
-# the pictures drawn from SVG, and the build settings filled into the text
-# files (scripts/site/settings.env).
+# pinned web libraries and fonts from node_modules cut down to what the pages
+# use (icons, glyphs, characters; scripts/site/page-usage.mjs reads which),
+# the emoji and symbols the pages write from Debian's fonts, the compiled
+# stylesheet, the pictures drawn from SVG, and the build settings filled into
+# the text files (scripts/site/settings.env).
 # Usage: scripts/build-site.sh UI_DIR OUT_DIR
 # The stylesheet, fonts, archive and pictures are kept in OUT_DIR/../site-cache
 # and made again only when what they are made from changes.
@@ -24,6 +26,15 @@ if [ ! -d "$modules/tailwindcss" ] || [ ! -d "$modules/@expo-google-fonts/mukta"
   echo "build-site: the web libraries are missing from $modules; run npm ci (or scripts/setup.sh)" >&2
   exit 1
 fi
+
+emoji_font=/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf
+symbol_font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+for need in pyftsubset ttx "$emoji_font" "$symbol_font"; do
+  if ! command -v "$need" >/dev/null && [ ! -f "$need" ]; then
+    echo "build-site: $need is missing (Debian packages fonttools, python3-brotli, fonts-noto-color-emoji, fonts-dejavu-core); run scripts/setup.sh" >&2
+    exit 1
+  fi
+done
 
 rm -rf "$staging" "$cache"/.work-*
 mkdir -p "$staging" "$cache"
@@ -49,8 +60,6 @@ cp "$stylesheet/tailwind.css" "$staging"/
 
 # Fonts: each face carries the characters the pages write (glyphs.mjs).
 ttf=$modules/@expo-google-fonts/mukta
-emoji_font=/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf
-symbol_font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 glyphs=$(cached glyphs make_glyph_lists "$ttf"/400Regular/*.ttf "$emoji_font" "$symbol_font" \
   "$site/glyphs.mjs" "$site/page-usage.mjs" "${pages[@]}" "${styles[@]}")
 mukta=$(cached mukta make_mukta "$glyphs/mukta.txt" \

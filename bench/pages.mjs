@@ -1,0 +1,155 @@
+// Page loads: each main page's `load` and first contentful paint in headless
+// Chromium (a fresh context per load, so nothing is cached), the same built
+// site served two ways, `zelvor --serve` and a plain static file server
+// (Python's http.server on build/site/), against an empty page from a third
+// server. Rounds are interleaved (every page from both servers, then the
+// empty page, again and again) so a change in the machine's load falls on
+// all of them alike. Prints medians, the ratios the targets are set in, and
+// the bytes each page transfers and decodes.
+// Run: node bench/pages.mjs [rounds]   (ZELVOR_BINARY, ZELVOR_SITE_DIR as for the tests)
+import { spawn } from 'node:child_process';
+import { createServer } from 'node:http';
+import { chromium } from 'playwright-core';
+import { startServe } from '../tests/support/serve.js';
+import { siteDir } from '../tests/support/window.js';
+
+const rounds = Number(process.argv[2] ?? 15);
+const PAGES = [
+  '/',
+  '/tool/',
+  '/tippani/',
+  '/tool/advance_rajaswo_calculator.html',
+  '/tool/rajaswo_calculator.html',
+  '/registration/',
+  '/registration/valuation_report/',
+  '/registration/local_level_old_new/',
+  '/malpot calculator/',
+  '/kutabali calculator/',
+  '/ropani adder/',
+  '/ropani divider/index.html',
+  '/tippani/namsari_tippani/',
+  '/tippani/template.html',
+];
+
+const listen = (server) => new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server.address().port)));
+
+async function freePort() {
+  const probe = createServer();
+  const port = await listen(probe);
+  await new Promise((resolve) => probe.close(resolve));
+  return port;
+}
+
+async function startStatic() {
+  const port = await freePort();
+  const child = spawn('/usr/bin/python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', siteDir],
+    { stdio: ['ignore', 'ignore', 'pipe'] });
+  child.stderr.resume();
+  const url = `http://127.0.0.1:${port}/`;
+  for (let tries = 0; ; tries++) {
+    try {
+      await fetch(url);
+      break;
+    } catch (error) {
+      if (tries > 100) throw new Error(`the static server did not start: ${error.message}`);
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  }
+  return { url, stop: () => child.kill('SIGTERM') };
+}
+
+async function startEmpty() {
+  const server = createServer((request, response) => {
+    response.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
+    response.end('<!DOCTYPE html><html><head><meta charset="utf-8"><title>empty</title></head><body><p>.</p></body></html>');
+  });
+  const port = await listen(server);
+  return { url: `http://127.0.0.1:${port}/`, stop: () => server.close() };
+}
+
+const browser = await chromium.launch({
+  executablePath: process.env.CHROMIUM_PATH ?? '/usr/lib/chromium/chromium',
+  headless: true,
+  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+});
+
+// One load in a fresh context: load event and first contentful paint (ms from
+// the start of navigation), bytes over the wire and decoded.
+async function measure(url) {
+  const context = await browser.newContext({ locale: 'ne-NP', serviceWorkers: 'block' });
+  const page = await context.newPage();
+  await page.goto(url, { waitUntil: 'load', timeout: 120_000 });
+  const figures = await page.evaluate(() => new Promise((resolve) => {
+    const report = () => {
+      const [navigation] = performance.getEntriesByType('navigation');
+      const paint = performance.getEntriesByName('first-contentful-paint')[0];
+      const entries = [navigation, ...performance.getEntriesByType('resource')];
+      resolve({
+        load: navigation.loadEventStart,
+        fcp: paint ? paint.startTime : NaN,
+        transferred: entries.reduce((sum, entry) => sum + entry.transferSize, 0),
+        decoded: entries.reduce((sum, entry) => sum + entry.decodedBodySize, 0),
+      });
+    };
+    // The paint entry may be recorded just after the load event.
+    if (performance.getEntriesByName('first-contentful-paint').length) report();
+    else {
+      new PerformanceObserver(report).observe({ type: 'paint', buffered: true });
+      setTimeout(report, 2000);
+    }
+  }));
+  await context.close();
+  return figures;
+}
+
+const median = (values) => {
+  const sorted = values.filter((value) => !Number.isNaN(value)).sort((a, b) => a - b);
+  return sorted.length ? sorted[Math.floor(sorted.length / 2)] : NaN;
+};
+const address = (base, path) => new URL(path.split('/').map(encodeURIComponent).join('/'), base).href;
+
+const serve = await startServe();
+const plain = await startStatic();
+const empty = await startEmpty();
+const samples = new Map();
+const keep = (key, figures) => {
+  if (!samples.has(key)) samples.set(key, []);
+  samples.get(key).push(figures);
+};
+
+try {
+  for (let round = 0; round < rounds; round++) {
+    for (const path of PAGES) {
+      keep(`serve ${path}`, await measure(address(serve.url, path)));
+      keep(`static ${path}`, await measure(address(plain.url, path)));
+    }
+    keep('empty', await measure(empty.url));
+  }
+} finally {
+  await browser.close();
+  await serve.stop();
+  plain.stop();
+  empty.stop();
+}
+
+const summary = (key) => {
+  const list = samples.get(key);
+  return Object.fromEntries(['load', 'fcp', 'transferred', 'decoded'].map((name) => [name, median(list.map((figures) => figures[name]))]));
+};
+const ms = (value) => `${Math.round(value)}`.padStart(6);
+const ratio = (a, b) => (a / b).toFixed(2).padStart(6);
+const kb = (bytes) => `${Math.round(bytes / 1024)}`.padStart(6);
+
+const reference = summary('empty');
+console.log(`medians of ${rounds} interleaved rounds; ms from the start of navigation; KB transferred / decoded (static server)`);
+console.log(`${'page'.padEnd(40)}  load: serve static  fcp: serve static  serve/static  page/empty (static, serve)    KB sent / decoded`);
+let worst = 0;
+for (const path of PAGES) {
+  const s = summary(`serve ${path}`);
+  const p = summary(`static ${path}`);
+  worst = Math.max(worst, p.load / reference.load, s.load / reference.load);
+  console.log(`${path.padEnd(40)}  ${ms(s.load)} ${ms(p.load)}  ${ms(s.fcp)} ${ms(p.fcp)}  ${ratio(s.load, p.load)}        ${ratio(p.load, reference.load)} ${ratio(s.load, reference.load)}        ${kb(p.transferred)} ${kb(p.decoded)}`);
+}
+console.log(`${'empty page'.padEnd(40)}  ${ms(reference.load)}         ${ms(reference.fcp)}`);
+console.log(`largest page/empty load ratio: ${worst.toFixed(2)} (target ≤ 2)`);
