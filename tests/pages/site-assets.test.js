@@ -193,6 +193,40 @@ describe('site assets over --serve', () => {
     assert.ok(emoji.has(0x1f3e0), 'the 🏠 of the Home buttons');
   });
 
+  test("the emoji and symbols the pages show are drawn from the site's fonts, not the machine's", async () => {
+    // The pages that write a character Mukta lacks (🏠, ☰, ➜…), at their addresses.
+    const special = /[\u2190-\u21ff\u2600-\u27bf\u{1F300}-\u{1FAFF}]/u;
+    const pages = [...filesUnder(ui)].filter((file) => file.endsWith('.html') && special.test(readFileSync(file, 'utf8')))
+      .map((file) => `/${path.relative(ui, file).split(path.sep).join('/')}`);
+    assert.ok(pages.includes('/tippani/namsari_tippani/index.html'), pages.join());
+    let drawn = 0;
+    for (const address of pages) {
+      const { page, context } = await harness.newPage();
+      await page.goto(harness.url(address));
+      await page.evaluate(() => document.fonts.ready);
+      // The fonts Chromium really drew each such element's own text with.
+      const cdp = await context.newCDPSession(page);
+      await cdp.send('DOM.enable');
+      await cdp.send('CSS.enable');
+      const { root } = await cdp.send('DOM.getDocument', { depth: -1 });
+      const { nodeIds } = await cdp.send('DOM.querySelectorAll', { nodeId: root.nodeId, selector: 'body :not(script, style, template)' });
+      const fromMachine = [];
+      for (const nodeId of nodeIds) {
+        const { node } = await cdp.send('DOM.describeNode', { nodeId, depth: 1 });
+        const text = (node.children ?? []).filter((child) => child.nodeType === 3).map((child) => child.nodeValue).join('');
+        if (!special.test(text)) continue;
+        const { fonts } = await cdp.send('CSS.getPlatformFontsForNode', { nodeId });
+        if (fonts.length) drawn += 1;
+        const system = fonts.filter((font) => !font.isCustomFont).map((font) => font.familyName);
+        if (system.length) fromMachine.push(`"${text.trim()}": ${system.join(', ')}`);
+      }
+      assert.deepEqual(fromMachine, [], address);
+      await context.close();
+    }
+    // Some are in closed menus or drawn only later; most are on screen at once.
+    assert.ok(drawn > 20, `${drawn} elements with such characters drawn`);
+  });
+
   test("every font file Font Awesome's sheet names is served as a font", async () => {
     const css = (await get('/fontawesome.css')).bytes.toString('utf8');
     const addresses = [...new Set([...css.matchAll(/url\(([^)]+)\)/g)].map(([, url]) => new URL(url, harness.url('/fontawesome.css')).pathname))];
