@@ -224,8 +224,10 @@ void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
 
 // --- window ---------------------------------------------------------------------
 
+// The portal logo at the sizes task bars and switchers ask for: the same
+// drawing the installed desktop entry's icons are made from.
 void setWindowIcon(GtkWindow* window, const Bundle& bundle) {
-  const Bundle::Entry* entry = bundle.find("/icon-192.png");
+  const Bundle::Entry* entry = bundle.find("/icon-512.png");
   if (!entry) return;
   auto bytes = bundle.read(*entry);
   if (!bytes) return;
@@ -236,8 +238,14 @@ void setWindowIcon(GtkWindow* window, const Bundle& bundle) {
   }
   GdkPixbuf* full = gdk_pixbuf_loader_get_pixbuf(loader.get());
   if (!full) return;
-  GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_scale_simple(full, 32, 32, GDK_INTERP_BILINEAR));
-  gtk_window_set_icon(window, icon.get());
+  std::vector<GObjectPtr<GdkPixbuf>> sizes;
+  GList* list = nullptr;
+  for (const int size : {16, 32, 48, 64, 128}) {
+    sizes.emplace_back(gdk_pixbuf_scale_simple(full, size, size, GDK_INTERP_BILINEAR));
+    if (sizes.back()) list = g_list_append(list, sizes.back().get());
+  }
+  gtk_window_set_icon_list(window, list);
+  g_list_free(list);
 }
 
 gboolean onQuitSignal(gpointer data) {
@@ -275,11 +283,17 @@ gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer dat
 }  // namespace
 
 int runWindow(int argc, char** argv, WindowOptions options) {
+  // The window's class (X11) and application id (Wayland) are the identifier,
+  // which names the installed desktop entry: so the task bar finds its icon.
+  const std::string identifier(config::kIdentifier);
+  g_set_prgname(identifier.c_str());
+  g_set_application_name(std::string(config::kProductName).c_str());
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr,
                  "zelvor: cannot open a display; run `zelvor --serve PORT` to use the pages in a web browser instead\n");
     return 1;
   }
+  gdk_set_program_class(identifier.c_str());
   App app;
   app.options = std::move(options);
   app.argc = argc;
