@@ -24,12 +24,25 @@
   };
   const process = { relaunch: () => bridge.invoke('process.restart') };
 
+  function packageOffer(version) {
+    const plain = String(version).replace(/^v/, '');
+    return `Zelvor को नयाँ संस्करण ${plain} उपलब्ध छ। यो प्रोग्राम प्याकेजबाट (वा तपाईंले परिवर्तन गर्न नमिल्ने ठाउँमा) `
+      + 'स्थापना गरिएकाले आफैँ अपडेट हुन सक्दैन; यहाँ केही परिवर्तन गरिएको छैन। '
+      + `नयाँ प्याकेज zelvor_${plain}_amd64.deb @@ZELVOR_SITE_URL@@/downloads/ बाट डाउनलोड गरी स्थापना गर्नुहोस्।`;
+  }
+
   async function silentCheck() {
     if (navigator.onLine === false) return;
     try {
       const update = await updater.check();
       if (update && update.available) {
         console.log('Update available: ' + update.version);
+        // Installed where this user cannot change it (by the package, under
+        // /usr): only a new package can update it, so say where to get one.
+        if (update.installable === false) {
+          window.alert(packageOffer(update.version));
+          return;
+        }
         if (window.confirm('A new update is available. Download and restart now?')) {
           await update.downloadAndInstall();
           await process.relaunch();

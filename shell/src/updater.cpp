@@ -129,6 +129,20 @@ std::string msiexecCommandLine(std::string_view systemFolder, std::string_view p
          " /promptrestart AUTOLAUNCHAPP=True";
 }
 
+std::optional<std::string> replaceBlocked(const std::filesystem::path& executable) {
+  const std::filesystem::path path = executable.lexically_normal();
+  const std::string text = path.string();
+  if (text.starts_with("/usr/") && !text.starts_with("/usr/local/")) {
+    return "the program at " + text + " was installed by the system's package manager";
+  }
+  const std::filesystem::path folder = path.parent_path();
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0) {
+    return "the program at " + text + " cannot be replaced by this user (" + folder.string() + ": " +
+           errnoText() + ")";
+  }
+  return std::nullopt;
+}
+
 Result<void> replaceExecutable(const std::filesystem::path& executable, std::string_view bytes) {
   if (bytes.size() < 4 || bytes.substr(0, 4) != "\x7f" "ELF") {
     return fail("the downloaded update is not a program for this system");
@@ -169,6 +183,8 @@ Result<bridge::Json> Service::check() {
                          {"currentVersion", settings_.currentVersion}};
   answer["notes"] = (*offer)->notes ? bridge::Json(*(*offer)->notes) : bridge::Json(nullptr);
   answer["date"] = (*offer)->date ? bridge::Json(*(*offer)->date) : bridge::Json(nullptr);
+  // The page offers the new package instead when this copy cannot replace itself.
+  answer["installable"] = !replaceBlocked(executable_);
   return answer;
 }
 
@@ -179,6 +195,7 @@ Result<bridge::Json> Service::download() {
     offer = offer_;
   }
   if (!offer) return fail("no update to download: check for one first");
+  if (auto blocked = replaceBlocked(executable_)) return fail("update not installed: " + *blocked);
   CurlHttpClient http(&cancelled_);
   auto bytes = downloadVerified(*offer, settings_, http);
   if (!bytes) return std::unexpected(bytes.error());
@@ -196,6 +213,7 @@ Result<bridge::Json> Service::install() {
     file = downloaded_;
   }
   if (!file) return fail("no verified update to install: download it first");
+  if (auto blocked = replaceBlocked(executable_)) return fail("update not installed: " + *blocked);
   std::ifstream in(*file, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (!in.good() && !in.eof()) return fail("cannot read the downloaded update");

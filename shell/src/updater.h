@@ -49,6 +49,12 @@ Result<std::filesystem::path> saveInNewTempFolder(std::string_view bytes, std::s
 std::string msiexecCommandLine(std::string_view systemFolder, std::string_view packagePath,
                                std::string_view installMode = "passive");
 
+// Why the program file at `executable` must not be replaced by this run: its
+// folder is not writable by this user, or it lies where the system's package
+// manager installs (under /usr, not /usr/local), whose files only a new package
+// may change. Nothing when an update may replace it.
+std::optional<std::string> replaceBlocked(const std::filesystem::path& executable);
+
 // Replaces the program file atomically: written beside it, synced, renamed over it.
 Result<void> replaceExecutable(const std::filesystem::path& executable, std::string_view bytes);
 

@@ -360,6 +360,56 @@ TEST_F(InstallFolder, NothingIsReplacedWhenAnythingIsWrong) {
   EXPECT_FALSE(update::replaceExecutable(dir_ / "missing-folder" / "zelvor", program));
 }
 
+// A folder this user cannot write to. File modes do not stop root, so as root
+// the folder is also made immutable; false when neither can be done here.
+bool makeReadOnly(const fs::path& folder) {
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  if (::geteuid() != 0) return true;
+  return std::system(("chattr +i '" + folder.string() + "' 2>/dev/null").c_str()) == 0;
+}
+
+void makeWritable(const fs::path& folder) {
+  if (::geteuid() == 0) {
+    [[maybe_unused]] const int status = std::system(("chattr -i '" + folder.string() + "' 2>/dev/null").c_str());
+  }
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+}
+
+TEST_F(InstallFolder, AProgramThatCannotReplaceItselfIsToldOfTheUpdateAndLeftAlone) {
+  const SigningKey key;
+  Endpoint endpoint;
+  const std::string program = elf("new program 0.2.0");
+  endpoint.answer("/files/zelvor", 200, program);
+  endpoint.answer("/update.json", 200,
+                  "{\"version\":\"0.2.0\",\"url\":\"" + endpoint.url("/files/zelvor") + "\",\"signature\":\"" +
+                      minisign::base64Encode(key.signatureFile(program)) + "\"}");
+  const update::Settings settings{{endpoint.url("/update.json")}, key.setting(), "0.1.0", "linux", "x86_64", "bin"};
+
+  EXPECT_FALSE(update::replaceBlocked(exe_)) << "a program in the user's own folder updates itself";
+  auto packaged = update::replaceBlocked("/usr/bin/../bin/zelvor");
+  ASSERT_TRUE(packaged);
+  EXPECT_NE(packaged->find("package manager"), std::string::npos) << *packaged;
+
+  const std::string before = test::readFile(exe_);
+  if (!makeReadOnly(dir_)) GTEST_SKIP() << "cannot make a folder read-only for root here";
+  update::Service service(settings, exe_);
+  auto checked = service.check();
+  makeWritable(dir_);
+  ASSERT_TRUE(checked) << checked.error().message;
+  EXPECT_EQ((*checked)["version"], "0.2.0") << "the check still reports the newer version";
+  EXPECT_EQ((*checked)["installable"], false);
+  ASSERT_TRUE(makeReadOnly(dir_));
+  auto installed = service.downloadAndInstall();
+  makeWritable(dir_);
+  ASSERT_FALSE(installed);
+  EXPECT_NE(installed.error().message.find("cannot be replaced by this user"), std::string::npos)
+      << installed.error().message;
+  EXPECT_EQ(test::readFile(exe_), before);
+  EXPECT_EQ(std::count(endpoint.accepts().begin(), endpoint.accepts().end(), "application/octet-stream"), 0)
+      << "nothing is downloaded for a program that cannot take it";
+}
+
 TEST(UpdateFlow, BuildWithoutAKeyRefusesToDownload) {
   update::Offer offer{"0.2.0", {}, {}, {"http://127.0.0.1:1/x", "c2ln"}};
   CurlHttpClient http;

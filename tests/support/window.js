@@ -1,10 +1,10 @@
 // Runs the real window (the test-driving build) under the current display:
 // the script is the body of an async function evaluated in the first page.
-import { spawn } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { writeFileSync } from 'node:fs';
+import { chmodSync, writeFileSync } from 'node:fs';
 
 export const automationBinary = process.env.ZELVOR_AUTOMATION_BINARY ?? 'build/zelvor-automation';
 export const binary = process.env.ZELVOR_BINARY ?? 'build/zelvor';
@@ -65,4 +65,20 @@ export function runWindow({ profile, script, start, timeoutMs = 60000, exe = aut
       });
     });
   });
+}
+
+// Makes `folder` one this user cannot write to; returns the function that
+// undoes it, or null when it cannot be done here. File modes do not stop
+// root, so as root the folder is also made immutable.
+export function makeReadOnly(folder) {
+  chmodSync(folder, 0o555);
+  if (process.getuid?.() !== 0) return () => chmodSync(folder, 0o755);
+  if (spawnSync('chattr', ['+i', folder]).status !== 0) {
+    chmodSync(folder, 0o755);
+    return null;
+  }
+  return () => {
+    spawnSync('chattr', ['-i', folder]);
+    chmodSync(folder, 0o755);
+  };
 }

@@ -6,7 +6,7 @@ import { createServer } from 'node:http';
 import path from 'node:path';
 import { describe, test } from 'node:test';
 import { signatureFor } from '../support/minisign.js';
-import { automationBinary, freshProfile, runWindow } from '../support/window.js';
+import { automationBinary, freshProfile, makeReadOnly, runWindow } from '../support/window.js';
 
 const QUESTION = 'dialog A new update is available. Download and restart now?';
 const FAILED = 'page log: Update check timed out or failed. User is offline.';
@@ -70,6 +70,33 @@ describe('update routine', { concurrency: true }, () => {
     assert.doesNotMatch(sameRun.stderr, /Update check timed out/);
     assert.equal(offlineRun.requests.length, 0);
     assert.ok(failingRun.stderr.includes(FAILED), failingRun.stderr);
+  });
+
+  test('a program in a folder this user cannot write to names the new package and changes nothing', async (t) => {
+    const installDir = freshProfile().home;
+    const exe = path.join(installDir, 'zelvor');
+    copyFileSync(automationBinary, exe);
+    const before = readFileSync(exe);
+    const release = makeReadOnly(installDir);
+    if (!release) { t.skip('cannot make a folder read-only for root here'); return; }
+    let run;
+    try {
+      run = await runAgainst((req, res) => {
+        if (req.url === '/files/zelvor') { res.end(before); return; }
+        res.end(manifest('0.2.0', `http://${req.headers.host}/files/zelvor`, before));
+      }, { confirm: 'accept', exe });
+    } finally {
+      release();
+    }
+    assert.equal(run.status, 0, run.stderr);
+    const dialogs = run.events.filter((e) => e.startsWith('dialog'));
+    assert.equal(dialogs.length, 1, run.events.join('\n'));
+    assert.match(dialogs[0], /नयाँ संस्करण 0\.2\.0 उपलब्ध छ/);
+    assert.match(dialogs[0], /zelvor_0\.2\.0_amd64\.deb https?:\/\/[^ ]+\/downloads\/ बाट डाउनलोड/);
+    assert.match(run.stderr, /page log: Update available: 0\.2\.0/);
+    assert.ok(readFileSync(exe).equals(before), 'the program file is unchanged');
+    assert.deepEqual(run.requests.map((r) => r.url), ['/updates/update.json'], 'nothing was downloaded');
+    assert.equal(run.events.filter((e) => e.startsWith('loaded ')).length, 1, 'no restart');
   });
 
   test('accepting installs the signed program over the running one and starts it again', async () => {
