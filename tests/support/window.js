@@ -5,6 +5,7 @@ import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { chmodSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 
 export const automationBinary = process.env.ZELVOR_AUTOMATION_BINARY ?? 'build/zelvor-automation';
 export const binary = process.env.ZELVOR_BINARY ?? 'build/zelvor';
@@ -80,5 +81,24 @@ export function makeReadOnly(folder) {
   return () => {
     spawnSync('chattr', ['-i', folder]);
     chmodSync(folder, 0o755);
+  };
+}
+
+// A loopback address a page in the window can poll to wait for something the
+// test sees (an X property read, a download reported): it answers 204 until
+// `raise()` is called, then 200. `wait` is script text for the page.
+export async function startSignal() {
+  let raised = false;
+  const server = createServer((req, res) => {
+    res.setHeader('Access-Control-Allow-Origin', '*');
+    res.statusCode = raised ? 200 : 204;
+    res.end();
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const url = JSON.stringify(`http://127.0.0.1:${server.address().port}/signal`);
+  return {
+    wait: `while ((await fetch(${url})).status !== 200) await new Promise((r) => setTimeout(r, 50));`,
+    raise: () => { raised = true; },
+    close: () => new Promise((resolve) => server.close(resolve)),
   };
 }

@@ -1,11 +1,13 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { readStored, readStoredText, writeStored } from '../../ui/reuse/storage.js';
+import { readAllStoredText, readStored, readStoredText, writeStored } from '../../ui/reuse/storage.js';
 
 function memoryStorage(initial = {}) {
   const map = new Map(Object.entries(initial));
   return {
     map,
+    get length() { return map.size; },
+    key: (index) => [...map.keys()][index] ?? null,
     getItem: (key) => (map.has(key) ? map.get(key) : null),
     setItem: (key, value) => map.set(key, String(value)),
     removeItem: (key) => map.delete(key),
@@ -66,5 +68,12 @@ describe('stored records', () => {
     const broken = { getItem() { throw new Error('denied'); }, setItem() { throw new Error('quota'); }, removeItem() {} };
     assert.equal(readStored('k', 7, { storage: broken }), 7);
     assert.equal(writeStored('k', 1, { storage: broken }), false);
+    assert.deepEqual(readAllStoredText({ storage: { get length() { throw new Error('denied'); } } }), {});
+    assert.deepEqual(readAllStoredText({ storage: null }), {});
+  });
+
+  test('every key is listed with its text exactly as stored, unreadable values included', () => {
+    const stored = { a: '{"x":1}', 'a.corrupt': '{"x', plain: 'text' };
+    assert.deepEqual(readAllStoredText({ storage: memoryStorage(stored) }), stored);
   });
 });

@@ -4,9 +4,8 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
-import { createServer } from 'node:http';
 import { test } from 'node:test';
-import { freshProfile, runWindow } from '../support/window.js';
+import { freshProfile, runWindow, startSignal } from '../support/window.js';
 
 const desktopFile = new URL('../../shell/desktop/com.zelvor.app.desktop', import.meta.url);
 const entryValue = (key) => new RegExp(`^${key}=(.*)$`, 'm').exec(readFileSync(desktopFile, 'utf8'))?.[1];
@@ -21,28 +20,22 @@ function windowProperties() {
 
 test('the window class is the desktop entry\'s and the window has the logo as its icon', async () => {
   let properties = null;
-  // The page waits until the test has read the window's properties, which it
-  // learns from a loopback address that answers 200 once they are read.
-  const server = createServer((req, res) => {
-    res.setHeader('Access-Control-Allow-Origin', '*');
-    res.statusCode = properties ? 200 : 204;
-    res.end();
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const readUrl = `http://127.0.0.1:${server.address().port}/read`;
+  // The page stays until the test has read the window's properties.
+  const signal = await startSignal();
   let run;
   try {
     run = await runWindow({
       profile: freshProfile(),
       timeoutMs: 120000,
-      script: `while ((await fetch(${JSON.stringify(readUrl)})).status !== 200) await new Promise((r) => setTimeout(r, 100));
-        return true;`,
+      script: `${signal.wait} return true;`,
       onEvent(event) {
-        if (event.startsWith('loaded ') && !properties) properties = windowProperties();
+        if (!event.startsWith('loaded ') || properties) return;
+        properties = windowProperties();
+        signal.raise();
       },
     });
   } finally {
-    await new Promise((resolve) => server.close(resolve));
+    await signal.close();
   }
   assert.equal(run.status, 0, run.stderr + run.events.join('\n'));
   assert.ok(properties, 'the window was found');

@@ -21,7 +21,8 @@ function corruptKey(storage, key, text) {
   return key + CORRUPT_SUFFIX + `.${MAX_KEPT}`;
 }
 
-function defaultStorage() {
+// The page's local storage, or null where it cannot be reached.
+export function defaultStorage() {
   try {
     return globalThis.localStorage ?? null;
   } catch {
@@ -109,4 +110,19 @@ export function removeStored(key, { storage = defaultStorage() } = {}) {
   } catch {
     // absent storage has nothing to remove
   }
+}
+
+// Every key and its stored text, as stored (for backups); {} without storage.
+export function readAllStoredText({ storage = defaultStorage() } = {}) {
+  const entries = {};
+  if (!storage) return entries;
+  try {
+    for (let i = 0; i < storage.length; i += 1) {
+      const key = storage.key(i);
+      if (key !== null) entries[key] = storage.getItem(key);
+    }
+  } catch (error) {
+    console.warn('storage: cannot list the stored keys:', error);
+  }
+  return entries;
 }

@@ -1,0 +1,196 @@
+// Backup and restore of everything the pages keep, on the memo hub's settings
+// and the portal's side bar: a file taken on one profile gives back every key
+// byte for byte on another; merge keeps what the file lacks; one restore can
+// be undone; files that are not whole backups change nothing.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { after, before, describe, test } from 'node:test';
+import { startHarness } from '../support/browser.js';
+import { answerDialogs } from '../support/dialogs.js';
+
+const UNDO_KEY = 'zelvor_restore_undo';
+
+// What a clerk leaves behind besides the office settings: cases on two
+// drafting pages, an editor's working copy, a history, an office list and a
+// value kept aside as unreadable, with texts that must come back exactly.
+const KEPT = {
+  namsari_v4: JSON.stringify({ apps: [{ name: 'राम <b>बहादुर</b>' }], note: 'दुई\nलाइन', blank: '' }),
+  court_dakha_v1: JSON.stringify([{ case: 'क' }, { case: 'ख' }]),
+  land_revenue_v2: '{"bagmati":{"slabs":[[0,100000,0.5]]},"spaces":"  \\t "}',
+  min_val_history: '[{"d":"ताप्लेजुङ"}]',
+  namsari_offices: '["मालपोत कार्यालय, चाबहिल","भूमि प्रशासन कार्यालय"]',
+  'sanshodhan_final_v1.corrupt': '{"half": "संशोधन',
+  last_dist: 'ताप्लेजुङ',
+};
+
+const storageOf = (page) => page.evaluate(() => Object.fromEntries(
+  Array.from({ length: localStorage.length }, (_, i) => localStorage.key(i)).map((key) => [key, localStorage.getItem(key)])));
+
+const withoutUndo = (entries) => Object.fromEntries(Object.entries(entries).filter(([key]) => key !== 'zelvor_restore_undo'));
+
+async function openHub(page, harness) {
+  await page.goto(harness.url('/tippani/'));
+  await page.locator('.zb[data-ready="true"]').waitFor({ state: 'attached' });
+  await page.getByRole('button', { name: '⚙️ कार्यलयको नाम भर्नुहोस् (लेटरहेड सेट गर्न)' }).click();
+}
+
+async function takeBackup(page, scope = page) {
+  const [download] = await Promise.all([
+    page.waitForEvent('download'),
+    scope.getByRole('button', { name: 'ब्याकअप', exact: true }).click(),
+  ]);
+  const text = readFileSync(await download.path(), 'utf8');
+  return { name: download.suggestedFilename(), text };
+}
+
+// Chooses a file for "रिस्टोर" and waits for what the block says or asks.
+async function chooseFile(page, text, name = 'zelvor-backup-2026-12-16.json') {
+  const [chooser] = await Promise.all([
+    page.waitForEvent('filechooser'),
+    page.getByRole('button', { name: 'रिस्टोर', exact: true }).click(),
+  ]);
+  await chooser.setFiles({ name, mimeType: 'application/json', buffer: Buffer.from(text) });
+  await page.locator('.zb-review:not([hidden]), .zb-message[data-kind="error"]').first().waitFor();
+}
+
+async function answerReview(page, choice) {
+  await page.locator('.zb-review').getByRole('button', { name: choice }).click();
+  await page.locator('.zb-message[data-kind="done"]').waitFor();
+}
+
+describe('backup and restore', () => {
+  let harness;
+  before(async () => { harness = await startHarness(); });
+  after(async () => { await harness?.close(); });
+
+  test('a backup taken on one profile restores every key byte for byte on another, and the restore can be undone', async () => {
+    const { page, consoleErrors } = await harness.newPage();
+    answerDialogs(page);
+    await openHub(page, harness);
+    await page.fill('#set_office', 'भूमि प्रशासन कार्यालय <i>डोल्पा</i>');
+    await page.fill('#set_def_dist', 'डोल्पा');
+    await page.getByRole('button', { name: 'सुरक्षित गर्नुहोस्' }).click();
+    await page.evaluate((kept) => { for (const [key, text] of Object.entries(kept)) localStorage.setItem(key, text); }, KEPT);
+    const before = await storageOf(page);
+    assert.equal(Object.keys(before).length, Object.keys(KEPT).length + 1);
+
+    await page.getByRole('button', { name: '⚙️ कार्यलयको नाम भर्नुहोस् (लेटरहेड सेट गर्न)' }).click();
+    const file = await takeBackup(page);
+    assert.match(file.name, /^zelvor-backup-\d{4}-\d{2}-\d{2}\.json$/);
+    const backup = JSON.parse(file.text);
+    assert.equal(backup.format, 'zelvor-backup');
+    assert.equal(backup.version, 1);
+    assert.match(backup.program, /^\d+\.\d+\.\d+$/);
+    assert.ok(!Number.isNaN(Date.parse(backup.created)));
+    assert.deepEqual(backup.keys, before);
+
+    // Another profile: empty storage, the file restored with "replace".
+    const other = await harness.newPage();
+    answerDialogs(other.page);
+    await openHub(other.page, harness);
+    await chooseFile(other.page, file.text);
+    const review = other.page.locator('.zb-review');
+    for (const line of ['नामसारीको सूचना र आदेश — १ वटा केस', 'अदालतको दाखिला खारेज — २ वटा केस',
+      'कार्यालयको विवरण (लेटरहेड)', 'राजस्व डाटा सम्पादक', 'sanshodhan_final_v1.corrupt',
+      'नामसारी: कार्यालयहरूको सूची — २ वटा']) {
+      assert.equal(await review.getByText(line, { exact: true }).count(), 1, line);
+    }
+    assert.equal(await review.locator('b, i').count(), 0, 'stored markup is shown as text, never drawn');
+    await answerReview(other.page, 'सबै बदल्नुहोस्');
+    assert.deepEqual(withoutUndo(await storageOf(other.page)), before);
+    // The restored settings are what the editor shows.
+    await other.page.reload();
+    await other.page.getByRole('button', { name: '⚙️ कार्यलयको नाम भर्नुहोस् (लेटरहेड सेट गर्न)' }).click();
+    assert.equal(await other.page.inputValue('#set_office'), 'भूमि प्रशासन कार्यालय <i>डोल्पा</i>');
+
+    // Undo gives back the empty profile, and is then spent.
+    const undo = other.page.getByRole('button', { name: 'अघिल्लो रिस्टोर पूर्ववत् गर्नुहोस्' });
+    await undo.click();
+    await other.page.getByText('अघिल्लो रिस्टोर पूर्ववत् गरियो', { exact: false }).waitFor();
+    assert.deepEqual(await storageOf(other.page), {});
+    assert.equal(await undo.isVisible(), false);
+    assert.deepEqual(consoleErrors, []);
+    assert.deepEqual(other.consoleErrors, []);
+    await page.context().close();
+    await other.context.close();
+  });
+
+  test('merge adds only what is missing, keeps what the file lacks, and undo returns the state before it', async () => {
+    const { page, context } = await harness.newPage();
+    await page.goto(harness.url('/tippani/'));
+    await page.evaluate((kept) => { for (const [key, text] of Object.entries(kept)) localStorage.setItem(key, text); }, KEPT);
+    await openHub(page, harness);
+    const file = await takeBackup(page);
+
+    await page.evaluate(() => {
+      localStorage.removeItem('court_dakha_v1');
+      localStorage.setItem('namsari_v4', '{"apps":[],"note":"changed since"}');
+      localStorage.setItem('copy_tp_v2', '{"only":"here"}');
+    });
+    const beforeMerge = await storageOf(page);
+    await chooseFile(page, file.text);
+    await answerReview(page, 'नभएका मात्र थप्नुहोस्');
+    const merged = withoutUndo(await storageOf(page));
+    assert.equal(merged.court_dakha_v1, KEPT.court_dakha_v1, 'the missing key is added');
+    assert.equal(merged.namsari_v4, '{"apps":[],"note":"changed since"}', 'a present key is kept');
+    assert.equal(merged.copy_tp_v2, '{"only":"here"}', 'a key the file lacks is kept');
+    assert.deepEqual(merged, { ...KEPT, ...beforeMerge });
+
+    await page.getByRole('button', { name: 'अघिल्लो रिस्टोर पूर्ववत् गर्नुहोस्' }).click();
+    await page.getByText('अघिल्लो रिस्टोर पूर्ववत् गरियो', { exact: false }).waitFor();
+    assert.deepEqual(await storageOf(page), beforeMerge);
+
+    // "Replace" removes what the file lacks; undo brings it back.
+    await chooseFile(page, file.text);
+    await answerReview(page, 'सबै बदल्नुहोस्');
+    assert.deepEqual(withoutUndo(await storageOf(page)), KEPT);
+    await page.getByRole('button', { name: 'अघिल्लो रिस्टोर पूर्ववत् गर्नुहोस्' }).click();
+    await page.getByText('अघिल्लो रिस्टोर पूर्ववत् गरियो', { exact: false }).waitFor();
+    assert.deepEqual(await storageOf(page), beforeMerge);
+    await context.close();
+  });
+
+  test('a cut-short file, JSON of another shape and a newer format are refused in Nepali with nothing changed', async () => {
+    const { page, context } = await harness.newPage();
+    await page.goto(harness.url('/tippani/'));
+    await page.evaluate((kept) => { for (const [key, text] of Object.entries(kept)) localStorage.setItem(key, text); }, KEPT);
+    await openHub(page, harness);
+    const { text } = await takeBackup(page);
+    const newer = JSON.stringify({ ...JSON.parse(text), version: 2 });
+    const before = await storageOf(page);
+    const cases = [
+      ['cut short', text.slice(0, text.length - 40), 'यो फाइल पूरा छैन वा बिग्रिएको छ'],
+      ['another shape', JSON.stringify({ apps: [], office: 'x' }), 'यो फाइल Zelvor को ब्याकअप फाइल होइन'],
+      ['an editor export', '{"version":1,"districts":[]}', 'यो फाइल Zelvor को ब्याकअप फाइल होइन'],
+      ['a newer format', newer, 'यो ब्याकअप Zelvor को नयाँ संस्करणले बनाएको (ढाँचा २) हो'],
+    ];
+    for (const [name, body, message] of cases) {
+      await chooseFile(page, body);
+      const said = await page.locator('.zb-message').textContent();
+      assert.ok(said.startsWith(message), `${name}: ${said}`);
+      assert.ok(said.endsWith('केही पनि परिवर्तन गरिएको छैन।'), `${name}: ${said}`);
+      assert.equal(await page.locator('.zb-review').isVisible(), false, name);
+      assert.deepEqual(await storageOf(page), before, name);
+    }
+    // Cancelling the question changes nothing either.
+    await chooseFile(page, text);
+    await page.locator('.zb-review').getByRole('button', { name: 'रद्द गर्नुहोस्' }).click();
+    assert.deepEqual(await storageOf(page), before);
+    assert.equal(await page.getByRole('button', { name: 'अघिल्लो रिस्टोर पूर्ववत् गर्नुहोस्' }).isVisible(), false);
+    await context.close();
+  });
+
+  test('the portal\'s side bar offers the same backup', async () => {
+    const { page, context, consoleErrors } = await harness.newPage();
+    await page.goto(harness.url('/'));
+    await page.evaluate((kept) => { for (const [key, text] of Object.entries(kept)) localStorage.setItem(key, text); }, KEPT);
+    await page.reload();
+    const sidebar = page.locator('#sidebar');
+    await sidebar.locator('.zb[data-ready="true"]').waitFor();
+    const { name, text } = await takeBackup(page, sidebar);
+    assert.match(name, /^zelvor-backup-/);
+    assert.deepEqual(JSON.parse(text).keys, KEPT);
+    assert.deepEqual(consoleErrors, []);
+    await context.close();
+  });
+});

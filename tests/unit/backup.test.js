@@ -1,0 +1,126 @@
+import assert from 'node:assert/strict';
+import { describe, test } from 'node:test';
+import {
+  BACKUP_FORMAT, BACKUP_VERSION, UNDO_KEY, MESSAGES,
+  backupFileName, backupText, createdText, makeBackup, parseBackup, restorePlan, summarizeBackup,
+} from '../../ui/lib/backup.js';
+
+// Stored texts as pages leave them, awkward ones included: Devanagari, quotes,
+// line breaks, a value that is not JSON kept aside, a lone surrogate-free emoji.
+const stored = {
+  global_office_settings: '{"gov":"नेपाल सरकार","office":"भूमि प्रशासन कार्यालय \\"क\\"","addr":"<b>"}',
+  namsari_v4: '{"apps":[{"name":"राम"}],"note":"line\\nbreak"}',
+  court_dakha_v1: '[{"case":1},{"case":2},{"case":3}]',
+  land_db_v6: '{"d":{"ताप्लेजुङ":[1,2]}}',
+  'namsari_v3_storage.corrupt': '{"half": "नाम',
+  namsari_offices: '["क","ख"]',
+  min_val_history: '[1,2,3,4]',
+  last_dist: 'ताप्लेजुङ',
+  some_future_key: '  spaced\ttext 🏔️ ',
+  [UNDO_KEY]: '{"format":"zelvor-backup"}',
+};
+
+describe('backup file', () => {
+  test('holds every key but the undo copy, text for text, and reads back as it was written', () => {
+    const date = new Date('2026-12-16T03:04:05Z');
+    const backup = makeBackup(stored, { date, programVersion: '0.1.0' });
+    assert.equal(backup.format, BACKUP_FORMAT);
+    assert.equal(backup.version, BACKUP_VERSION);
+    assert.equal(backup.created, '2026-12-16T03:04:05.000Z');
+    assert.equal(backup.program, '0.1.0');
+    assert.equal(Object.hasOwn(backup.keys, UNDO_KEY), false);
+    assert.equal(backup.count, Object.keys(stored).length - 1);
+    const parsed = parseBackup(backupText(backup));
+    assert.equal(parsed.ok, true);
+    for (const [key, text] of Object.entries(stored)) {
+      if (key !== UNDO_KEY) assert.equal(parsed.backup.keys[key], text, key);
+    }
+  });
+
+  test('is named, and its time shown, by the local calendar and clock', () => {
+    assert.equal(backupFileName(new Date(2026, 0, 5, 23, 59)), 'zelvor-backup-2026-01-05.json');
+    assert.equal(backupFileName(new Date(2081, 11, 31)), 'zelvor-backup-2081-12-31.json');
+    assert.equal(createdText(new Date(2026, 0, 5, 7, 9).toISOString()), '2026-01-05 07:09');
+    assert.equal(createdText('कहिले'), 'कहिले');
+  });
+
+  test('anything that is not a whole backup of a known format is refused with its reason', () => {
+    const good = backupText(makeBackup(stored, { programVersion: '0.1.0' }));
+    const withField = (change) => JSON.stringify({ ...JSON.parse(good), ...change });
+    const cases = [
+      ['cut short', good.slice(0, Math.floor(good.length / 2)), 'damaged'],
+      ['cut at the last brace', good.trimEnd().slice(0, -1), 'damaged'],
+      ['empty file', '', 'damaged'],
+      ['keys lost but still JSON', withField({ keys: { last_dist: 'x' } }), 'damaged'],
+      ['another JSON shape', '{"apps":[],"office":"x"}', 'not-backup'],
+      ['a JSON list', '[1,2]', 'not-backup'],
+      ['an editor export', '{"format":"land_db","version":1,"keys":{}}', 'not-backup'],
+      ['a value that is not text', withField({ keys: { a: { b: 1 } }, count: 1 }), 'not-backup'],
+      ['keys as a list', withField({ keys: ['a'], count: 1 }), 'not-backup'],
+      ['no version', withField({ version: undefined }), 'not-backup'],
+      ['version as text', withField({ version: '1' }), 'not-backup'],
+      ['carries an undo copy', withField({ keys: { [UNDO_KEY]: '{}' }, count: 1 }), 'not-backup'],
+      ['a newer format', withField({ version: BACKUP_VERSION + 1 }), 'newer'],
+    ];
+    for (const [name, text, reason] of cases) {
+      const result = parseBackup(text);
+      assert.equal(result.ok, false, name);
+      assert.equal(result.reason, reason, name);
+      assert.match(result.message, /केही पनि परिवर्तन गरिएको छैन।$/, name);
+    }
+    assert.equal(parseBackup(withField({ version: 2 })).message, MESSAGES.newer(2));
+  });
+});
+
+describe('summary before a restore', () => {
+  test('counts cases per page and names settings, working copies, lists, histories and kept-aside values', () => {
+    const summary = summarizeBackup(makeBackup(stored).keys);
+    assert.equal(summary.total, 9);
+    assert.deepEqual(summary.pages.map(({ key, cases }) => [key, cases]), [['court_dakha_v1', 3], ['namsari_v4', 1]]);
+    assert.deepEqual(summary.settings.map(({ key }) => key), ['global_office_settings']);
+    assert.deepEqual(summary.choices.map(({ key }) => key), ['last_dist']);
+    assert.deepEqual(summary.working.map(({ key }) => key), ['land_db_v6']);
+    assert.deepEqual(summary.lists.map(({ key, count }) => [key, count]), [['namsari_offices', 2]]);
+    assert.deepEqual(summary.histories.map(({ key, count }) => [key, count]), [['min_val_history', 4]]);
+    assert.deepEqual(summary.corrupt.map(({ key }) => key), ['namsari_v3_storage.corrupt']);
+    assert.deepEqual(summary.other.map(({ key }) => key), ['some_future_key']);
+    for (const item of [...summary.pages, ...summary.settings, ...summary.working]) {
+      assert.match(item.label, /\p{Script=Devanagari}/u, item.key);
+    }
+  });
+
+  test('a page record that no longer parses still shows, with no cases', () => {
+    assert.deepEqual(summarizeBackup({ namsari_v4: '{"apps":' }).pages.map(({ cases }) => cases), [0]);
+  });
+});
+
+describe('restore plan', () => {
+  const current = { a: '1', b: 'old', only_here: 'x', [UNDO_KEY]: 'earlier undo' };
+  const incoming = { a: '1', b: 'new', only_in_file: 'y' };
+
+  test('replace makes storage exactly the backup, writing only what differs, and never touches the undo copy', () => {
+    assert.deepEqual(restorePlan(current, incoming, 'replace'), {
+      set: { b: 'new', only_in_file: 'y' }, remove: ['only_here'], kept: [],
+    });
+  });
+
+  test('merge adds only what is missing and keeps every present value', () => {
+    assert.deepEqual(restorePlan(current, incoming, 'merge'), { set: { only_in_file: 'y' }, remove: [], kept: ['b'] });
+  });
+
+  test('applying a plan gives the intended storage; replacing with the snapshot undoes it', () => {
+    const apply = (state, plan) => {
+      const next = { ...state, ...plan.set };
+      for (const key of plan.remove) delete next[key];
+      return next;
+    };
+    for (const mode of ['replace', 'merge']) {
+      const after = apply(current, restorePlan(current, incoming, mode));
+      if (mode === 'replace') assert.deepEqual(after, { ...incoming, [UNDO_KEY]: 'earlier undo' });
+      else assert.deepEqual(after, { ...incoming, ...current });
+      const snapshot = makeBackup(current).keys;
+      assert.deepEqual(apply(after, restorePlan(after, snapshot, 'replace')), current, mode);
+    }
+    assert.throws(() => restorePlan(current, incoming, 'overwrite'), /unknown restore mode/);
+  });
+});
