@@ -15,7 +15,8 @@ const UNDO_KEY = 'zelvor_restore_undo';
 // value kept aside as unreadable, with texts that must come back exactly.
 const KEPT = {
   namsari_v4: JSON.stringify({ apps: [{ name: 'राम <b>बहादुर</b>' }], note: 'दुई\nलाइन', blank: '' }),
-  court_dakha_v1: JSON.stringify([{ case: 'क' }, { case: 'ख' }]),
+  court_dakha_v1: JSON.stringify({ case: 'ग' }),
+  'court_dakha_v1.cases': JSON.stringify({ current: null, cases: [{ id: '1', record: { case: 'क' } }, { id: '2', record: { case: 'ख' } }] }),
   land_revenue_v2: '{"bagmati":{"slabs":[[0,100000,0.5]]},"spaces":"  \\t "}',
   min_val_history: '[{"d":"ताप्लेजुङ"}]',
   namsari_offices: '["मालपोत कार्यालय, चाबहिल","भूमि प्रशासन कार्यालय"]',
@@ -90,7 +91,7 @@ describe('backup and restore', () => {
     await openHub(other.page, harness);
     await chooseFile(other.page, file.text);
     const review = other.page.locator('.zb-review');
-    for (const line of ['नामसारीको सूचना र आदेश — १ वटा केस', 'अदालतको दाखिला खारेज — २ वटा केस',
+    for (const line of ['नामसारीको सूचना र आदेश — १ वटा केस', 'अदालतको दाखिला खारेज — ३ वटा केस',
       'कार्यालयको विवरण (लेटरहेड)', 'राजस्व डाटा सम्पादक', 'sanshodhan_final_v1.corrupt',
       'नामसारी: कार्यालयहरूको सूची — २ वटा']) {
       assert.equal(await review.getByText(line, { exact: true }).count(), 1, line);
@@ -124,6 +125,7 @@ describe('backup and restore', () => {
 
     await page.evaluate(() => {
       localStorage.removeItem('court_dakha_v1');
+      localStorage.removeItem('court_dakha_v1.cases');
       localStorage.setItem('namsari_v4', '{"apps":[],"note":"changed since"}');
       localStorage.setItem('copy_tp_v2', '{"only":"here"}');
     });
@@ -132,6 +134,7 @@ describe('backup and restore', () => {
     await answerReview(page, 'नभएका मात्र थप्नुहोस्');
     const merged = withoutUndo(await storageOf(page));
     assert.equal(merged.court_dakha_v1, KEPT.court_dakha_v1, 'the missing key is added');
+    assert.equal(merged['court_dakha_v1.cases'], KEPT['court_dakha_v1.cases'], 'the missing saved cases are added');
     assert.equal(merged.namsari_v4, '{"apps":[],"note":"changed since"}', 'a present key is kept');
     assert.equal(merged.copy_tp_v2, '{"only":"here"}', 'a key the file lacks is kept');
     assert.deepEqual(merged, { ...KEPT, ...beforeMerge });

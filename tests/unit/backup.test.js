@@ -10,7 +10,8 @@ import {
 const stored = {
   global_office_settings: '{"gov":"नेपाल सरकार","office":"भूमि प्रशासन कार्यालय \\"क\\"","addr":"<b>"}',
   namsari_v4: '{"apps":[{"name":"राम"}],"note":"line\\nbreak"}',
-  court_dakha_v1: '[{"case":1},{"case":2},{"case":3}]',
+  court_dakha_v1: '{"case":"on screen"}',
+  'court_dakha_v1.cases': JSON.stringify({ current: null, cases: [{ id: 'a', record: {} }, { id: 'b', record: {} }] }),
   land_db_v6: '{"d":{"ताप्लेजुङ":[1,2]}}',
   'namsari_v3_storage.corrupt': '{"half": "नाम',
   namsari_offices: '["क","ख"]',
@@ -75,7 +76,7 @@ describe('backup file', () => {
 describe('summary before a restore', () => {
   test('counts cases per page and names settings, working copies, lists, histories and kept-aside values', () => {
     const summary = summarizeBackup(makeBackup(stored).keys);
-    assert.equal(summary.total, 9);
+    assert.equal(summary.total, 10);
     assert.deepEqual(summary.pages.map(({ key, cases }) => [key, cases]), [['court_dakha_v1', 3], ['namsari_v4', 1]]);
     assert.deepEqual(summary.settings.map(({ key }) => key), ['global_office_settings']);
     assert.deepEqual(summary.choices.map(({ key }) => key), ['last_dist']);
@@ -89,8 +90,20 @@ describe('summary before a restore', () => {
     }
   });
 
-  test('a page record that no longer parses still shows, with no cases', () => {
-    assert.deepEqual(summarizeBackup({ namsari_v4: '{"apps":' }).pages.map(({ cases }) => cases), [0]);
+  test('counts a page\'s saved cases and the case on screen once, whichever of the two is stored', () => {
+    const list = (current, n) => JSON.stringify({ current, cases: Array.from({ length: n }, (_, i) => ({ id: `c${i}`, record: {} })) });
+    const cases = [
+      ['record only', { namsari_v4: '{}' }, 1],
+      ['list only', { 'namsari_v4.cases': list(null, 2) }, 2],
+      ['on screen, not from the list', { namsari_v4: '{}', 'namsari_v4.cases': list(null, 2) }, 3],
+      ['on screen, opened from the list', { namsari_v4: '{}', 'namsari_v4.cases': list('c1', 2) }, 2],
+      ['a record that no longer parses', { namsari_v4: '{"apps":' }, 0],
+      ['a list of another shape', { namsari_v4: '{}', 'namsari_v4.cases': '[1,2]' }, 1],
+    ];
+    for (const [name, keys, count] of cases) {
+      assert.deepEqual(summarizeBackup(keys).pages.map(({ key, cases: n }) => [key, n]), [['namsari_v4', count]], name);
+    }
+    assert.deepEqual(summarizeBackup({ 'last_dist.cases': '[]' }).other.map(({ key }) => key), ['last_dist.cases']);
   });
 });
 

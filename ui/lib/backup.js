@@ -136,13 +136,19 @@ function parsedOrNull(text) {
   }
 }
 
-// How many cases a page's record holds: a list of saved cases counts each,
-// any other record is the one case in hand.
-function caseCount(text) {
-  const value = parsedOrNull(text);
-  if (Array.isArray(value)) return value.length;
-  if (isPlainObject(value) && Array.isArray(value.cases)) return value.cases.length;
-  return value === null ? 0 : 1;
+// A drafting page keeps the case on screen under its record key and the
+// other saved cases in a list under "<record key>.cases" ({ current, cases }).
+const CASES_SUFFIX = '.cases';
+
+// How many cases a page has: each saved one, plus the case on screen when it
+// was not opened from the list (then it is one of the saved ones). A record
+// that no longer parses counts for nothing; it is still restored as it is.
+function caseCount(recordText, listText) {
+  const record = recordText === undefined ? null : parsedOrNull(recordText);
+  const list = listText === undefined ? null : parsedOrNull(listText);
+  const saved = isPlainObject(list) && Array.isArray(list.cases) ? list.cases.length : 0;
+  const fromList = saved > 0 && typeof list.current === 'string' && list.current !== '';
+  return saved + (record !== null && !fromList ? 1 : 0);
 }
 
 function itemCount(text) {
@@ -157,20 +163,25 @@ export function summarizeBackup(keys) {
   const summary = {
     total: 0, settings: [], choices: [], pages: [], working: [], lists: [], histories: [], corrupt: [], other: [],
   };
+  const pageKeys = new Set();
   for (const key of Object.keys(keys).sort()) {
     summary.total += 1;
     if (key.includes(CORRUPT_MARK)) {
       summary.corrupt.push({ key });
       continue;
     }
-    const known = KNOWN_KEYS[key];
-    if (!known) {
+    const base = key.endsWith(CASES_SUFFIX) ? key.slice(0, -CASES_SUFFIX.length) : key;
+    const known = KNOWN_KEYS[base];
+    if (!known || (base !== key && known.kind !== 'page')) {
       summary.other.push({ key });
       continue;
     }
-    const item = { key, label: known.label };
-    if (known.kind === 'page') summary.pages.push({ ...item, cases: caseCount(keys[key]) });
-    else if (known.kind === 'list') summary.lists.push({ ...item, count: itemCount(keys[key]) });
+    const item = { key: base, label: known.label };
+    if (known.kind === 'page') {
+      if (pageKeys.has(base)) continue;
+      pageKeys.add(base);
+      summary.pages.push({ ...item, cases: caseCount(keys[base], keys[base + CASES_SUFFIX]) });
+    } else if (known.kind === 'list') summary.lists.push({ ...item, count: itemCount(keys[key]) });
     else if (known.kind === 'history') summary.histories.push({ ...item, count: itemCount(keys[key]) });
     else if (known.kind === 'working') summary.working.push(item);
     else if (known.kind === 'settings') summary.settings.push(item);
