@@ -232,6 +232,9 @@ describe('letterhead table', () => {
     const fromLines = letterheadTableHtml([{ field: 'gov', text: 'नेपाल सरकार' }, { field: 'office', text: '<कार्यालय>' }],
       { emblemSrc: 'data:image/png;base64,AA' });
     assert.equal(fromLines, html);
+    const twoCells = letterheadTableHtml({ gov: 'नेपाल सरकार' }, { rightCell: false });
+    assert.equal(twoCells.match(/<td/g).length, 2);
+    assert.equal(html.match(/<td/g).length, 3);
   });
 });
 

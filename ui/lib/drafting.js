@@ -327,11 +327,12 @@ const LETTERHEAD_FIELDS = ['gov', 'ministry', 'dept', 'office', 'addr'];
 const LETTERHEAD_SIZES = { gov: '10pt', ministry: '11pt', dept: '12pt', office: '16pt', addr: '11pt' };
 
 // `lines`: { gov, ministry, dept, office, addr } or the list of
-// { field, text } that settings.js letterheadLines() gives.
+// { field, text } that settings.js letterheadLines() gives. rightCell: false
+// leaves out the empty balancing cell (a Word header of two cells).
 export function letterheadTableHtml(lines, {
   emblemSrc = '', emblemWidth = '90px', sideWidth = '15%', middleWidth = '',
   sizes = {}, bold = {}, lineHeight = '1.1', rule = '2px double black', gap = '15px',
-  cellAlign = 'top', lineTag = 'div', rightLines = [],
+  cellAlign = 'top', lineTag = 'div', rightLines = [], rightCell = true,
 } = {}) {
   const values = Array.isArray(lines)
     ? Object.fromEntries(lines.map((line) => [line?.field, line?.text]))
@@ -351,7 +352,10 @@ export function letterheadTableHtml(lines, {
     + `${rule ? ` border-bottom:${rule};` : ''} margin-bottom:${gap};">`
     + `<tr><td style="${cell} width:${sideWidth}; vertical-align:${cellAlign}; text-align:left;">${emblem}</td>`
     + `<td style="${cell}${middleWidth ? ` width:${middleWidth};` : ''} vertical-align:${cellAlign}; text-align:center; color:#ff0000; line-height:${lineHeight};">${middle}</td>`
-    + `<td style="${cell} width:${sideWidth}; ${right ? 'vertical-align:bottom; text-align:right; font-size:9pt; color:black;' : `vertical-align:${cellAlign};`}">${right}</td></tr></table>`;
+    + (rightCell
+      ? `<td style="${cell} width:${sideWidth}; ${right ? 'vertical-align:bottom; text-align:right; font-size:9pt; color:black;' : `vertical-align:${cellAlign};`}">${right}</td>`
+      : '')
+    + '</tr></table>';
 }
 
 // ---- Word export ------------------------------------------------------------
