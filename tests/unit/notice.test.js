@@ -6,7 +6,7 @@ import {
 } from '../../ui/lib/notice.js';
 import {
   noticeEntries, commonStatement, orderText, documentHtml, wordFile, builtInNoticeOffices, resetOffices,
-  DEFAULT_ORDER_TEXT, FALLBACK_OFFICE, VIEWS,
+  DEFAULT_ORDER_TEXT, FALLBACK_OFFICE, VIEWS, normaliseLists,
 } from '../../ui/lib/namsari-notice.js';
 
 const son = (name, f = 'हरि', gf = 'राम') => ({ name, relType: 'son', dist: 'काभ्रे', addr: 'धुलिखेल', f, gf });
@@ -229,5 +229,21 @@ describe('mutation notice office list', () => {
     assert.equal(reset[5].name, 'पत्रिका');
     assert.equal(resetOffices([], { addr: 'धुलिखेल', def_dist: 'काभ्रे' })[0].addr, 'धुलिखेल');
     assert.equal(builtInNoticeOffices(FALLBACK_OFFICE)[5].name, 'राष्ट्रिय दैनिक पत्रिका');
+  });
+});
+
+describe('mutation notice stored lists', () => {
+  it('drops entries that are not objects, gives fields text and keeps what it does not know', () => {
+    const lists = normaliseLists({
+      lands: [null, { vdc: 'A', ward: 3, kittas: ['१', 2] }, { vdc: 'B', kittas: 'x' }],
+      applicants: ['x', { name: 5, relType: 'uncle', extra: true }],
+      deceasedList: [{ name: 'क' }, 7],
+      notes: 'kept',
+    });
+    assert.deepEqual(lists.lands, [{ vdc: 'A', ward: '3', kittas: ['१', '2'] }]);
+    assert.deepEqual(lists.applicants, [{ name: '5', relType: 'son', dist: '', addr: '', f: '', gf: '', extra: true }]);
+    assert.deepEqual(lists.deceasedList, [{ name: 'क', rel: '', date: '' }]);
+    assert.equal(lists.notes, 'kept');
+    assert.deepEqual(normaliseLists('nonsense'), { lands: [], applicants: [], deceasedList: [] });
   });
 });

@@ -7,6 +7,7 @@
 // The record is the page's stored one: { lands, applicants, deceasedList,
 // inputs } with inputs as [{ id, val }] (an object by id is read too).
 //
+//   normaliseLists(lists)                   stored lists made safe to draw
 //   noticeEntries(record, settings)         every value the wording names
 //   commonStatement(entries, { form })      'preview' or 'export'
 //   orderText(entries, { form })
@@ -19,7 +20,7 @@ import { BLANK_MARK, nepaliJoin, orBlank, toNepali, toNepaliDate } from './nepal
 import { builtInOffices, letterAddressing, letterheadTableHtml, preservedMainAddress, prepareWordTables,
   wordTabbedDocument, WORD_MIME } from './drafting.js';
 import {
-  EXPORT_ORDER, EXPORT_PAPER_BLANK, NEWSPAPER, PREVIEW_ORDER, applicantTexts, landText, landWord,
+  EXPORT_ORDER, EXPORT_PAPER_BLANK, NEWSPAPER, PREVIEW_ORDER, applicantTexts, landText, landWord, normaliseApplicant,
   letterDocumentHtml, noticeDocumentHtml, orderDocumentHtml, renameCopyTo, stagedApplicants,
   substituteLiteral, valuesOf,
 } from './notice.js';
@@ -49,9 +50,29 @@ const DEFAULT_UPADAFA = '१ख';
 const PAPER_NAME_AT_RESET = 'पत्रिका';
 
 const isPlainObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
-const text = (value) => (typeof value === 'string' ? value : '');
+const text = (value) =>
+  typeof value === 'string' ? value : typeof value === 'number' && Number.isFinite(value) ? String(value) : '';
 const filled = (value) => text(value).trim() !== '';
 const dateText = (value) => toNepaliDate(text(value), { separators: '.' });
+
+// ---- the record's lists -----------------------------------------------------
+
+const texts = (value) => (Array.isArray(value) ? value.map(text) : []);
+
+// Stored lists made safe to draw: entries that are not objects are dropped
+// and fields take text; fields and keys the page does not know are kept, so
+// writing the record back loses nothing.
+export function normaliseLists(lists) {
+  const l = isPlainObject(lists) ? lists : {};
+  const entries = (value) => (Array.isArray(value) ? value.filter(isPlainObject) : []);
+  return {
+    ...l,
+    lands: entries(l.lands).map((g) => ({ ...g, vdc: text(g.vdc), ward: text(g.ward), kittas: texts(g.kittas) }))
+      .filter((g) => g.kittas.length),
+    applicants: entries(l.applicants).map(normaliseApplicant),
+    deceasedList: entries(l.deceasedList).map((d) => ({ ...d, name: text(d.name), rel: text(d.rel), date: text(d.date) })),
+  };
+}
 
 // ---- entries ----------------------------------------------------------------
 
