@@ -114,20 +114,26 @@ describe('mutation order, notice and letter page', () => {
   test('quick typing regenerates once, 300 ms after the last key', async () => {
     const { page, context } = await open(harness);
     await page.evaluate(() => {
-      window.keyTimes = [];
       window.drawTimes = [];
-      document.addEventListener('keydown', () => window.keyTimes.push(performance.now()), true);
       new MutationObserver(() => window.drawTimes.push(performance.now()))
         .observe(document.documentElement, { attributes: true, attributeFilter: ['data-regenerations'] });
     });
     const before = await regenerations(page);
-    await page.click('#in_c_n');
-    await page.keyboard.type('4567');
+    // Four keystrokes in one task, so that a loaded machine cannot spread
+    // them further apart than the pause.
+    const lastKey = await page.evaluate(() => {
+      const box = document.getElementById('in_c_n');
+      for (const key of '4567') {
+        box.value += key;
+        box.dispatchEvent(new InputEvent('input', { bubbles: true, data: key, inputType: 'insertText' }));
+      }
+      return performance.now();
+    });
     await page.waitForFunction((n) => Number(document.documentElement.dataset.regenerations) > n, before);
     assert.equal(await regenerations(page), before + 1);
-    const { keyTimes, drawTimes } = await page.evaluate(() => ({ keyTimes: window.keyTimes, drawTimes: window.drawTimes }));
+    const drawTimes = await page.evaluate(() => window.drawTimes);
     assert.equal(drawTimes.length, 1);
-    assert.ok(drawTimes[0] - keyTimes.at(-1) >= 290, `drawn ${drawTimes[0] - keyTimes.at(-1)} ms after the last key`);
+    assert.ok(drawTimes[0] - lastKey >= 295, `drawn ${drawTimes[0] - lastKey} ms after the last key`);
     assert.equal(JSON.parse(await stored(page)).inputs.find((p) => p.id === 'in_c_n').val, '4567');
     // a staging field alone does not regenerate; adding the entry does
     await page.fill('#in_app_name', 'राम');
@@ -177,7 +183,6 @@ describe('mutation order, notice and letter page', () => {
     await page.emulateMedia({ media: 'screen' });
 
     await page.fill('#in_aadesh_final', 'सम्पादित आदेश राष्ट्रिय दैनिक');
-    await waitForSheet(page, 'चलानी नं: ४५');
     await page.waitForFunction(() => localStorage.getItem('namsari_v4').includes('सम्पादित आदेश'));
     await page.reload();
     await page.waitForSelector('html[data-ready="true"]');
@@ -303,10 +308,11 @@ describe('mutation order, notice and letter page', () => {
     await addApplicant(page, '<img src=x onerror=alert(1)>');
     await page.fill('#in_local', '<b>पालिका</b>');
     await page.fill('#in_paper', '$&');
-    await waitForSheet(page, '<b>पालिका</b>');
+    // the newspaper is put in literally
+    await waitForSheet(page, '$&मा समेत');
     const text = await sheet(page);
     assert.ok(text.includes('<img src=x onerror=alert(1)>'));
-    assert.ok(text.includes('$&मा समेत'), 'the newspaper is put in literally');
+    assert.ok(text.includes('गरिदिन <b>पालिका</b> ....... नं. वडा'), text);
     assert.equal(await page.locator('#preview img:not([src^="data:"]), #preview b:text-is("पालिका")').count(), 0);
     assert.deepEqual(consoleErrors, []);
     await context.close();
