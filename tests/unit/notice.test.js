@@ -42,6 +42,13 @@ describe('applicants grouped by family description', () => {
     assert.equal(applicantTexts([], { districtFallback: 'सिन्धुपाल्चोक' }).district, 'सिन्धुपाल्चोक');
   });
 
+  it('prints a parent, district or address left empty as the blank mark', () => {
+    const t = applicantTexts([{ name: 'A', relType: 'wife', dist: ' ', addr: '', f: '', gf: 'ग' }]);
+    assert.equal(t.fullDesc, 'गको बुहारी .......को पत्नी A');
+    assert.deepEqual([t.district, t.address], ['.......', '.......']);
+    assert.equal(landText([{ vdc: '', ward: '', kittas: ['१'] }]), 'साविक ....... वडा नं. ....... को कि.नं. १');
+  });
+
   it('counts the staging fields as one applicant only while none is added', () => {
     const values = valuesOf(pairs({ in_app_name: ' राम ', in_rel_type: 'wife', in_dist: 'काभ्रे', in_addr: 'क', in_f: 'ख', in_gf: 'ग' }));
     assert.deepEqual(stagedApplicants([], values), [{ name: 'राम', relType: 'wife', dist: 'काभ्रे', addr: 'क', f: 'ख', gf: 'ग' }]);
@@ -142,7 +149,7 @@ describe('mutation notice wording', () => {
 
   it('names every deceased person and owner in the plural with more than one', () => {
     const e = noticeEntries(record({}, { deceasedList: [{ name: 'क', rel: 'बाबु', date: '1.2' }, { name: 'ख', rel: 'आमा', date: '' }] }));
-    assert.equal(e.deceased.deathReason, 'आफ्नो बाबु कको मिति १।२ मा र आमा खको मिति  मा मृत्यु भएकोले');
+    assert.equal(e.deceased.deathReason, 'आफ्नो बाबु कको मिति १।२ मा र आमा खको मिति ....... मा मृत्यु भएकोले');
     assert.equal(e.deceased.ownerOf, 'निज जग्गाधनीहरूको');
     assert.equal(e.deceased.names, 'क र ख');
   });

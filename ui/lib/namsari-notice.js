@@ -82,7 +82,7 @@ function deceasedTexts(list) {
   if (!people.length) {
     return { deathReason: `आफ्नो ${BLANK_MARK} को मिति ${BLANK_MARK} मा मृत्यु भएकोले`, names: BLANK_MARK, ownerOf: 'निज जग्गाधनीको' };
   }
-  const deaths = people.map((d) => `${d.rel} ${d.name}को मिति ${dateText(d.date)} मा`);
+  const deaths = people.map((d) => `${orBlank(d.rel)} ${d.name}को मिति ${orBlank(dateText(d.date))} मा`);
   return {
     deathReason: `आफ्नो ${nepaliJoin(deaths)} मृत्यु भएकोले`,
     names: nepaliJoin(people.map((d) => d.name)),

@@ -29,7 +29,7 @@
 //   orderDocumentHtml, noticeDocumentHtml, letterDocumentHtml
 
 import { escapeHtml } from './html.js';
-import { BLANK_MARK, nepaliJoin, toNepali } from './nepali.js';
+import { BLANK_MARK, nepaliJoin, orBlank, toNepali } from './nepali.js';
 import { copyToHtml } from './drafting.js';
 
 export const NEWSPAPER = 'राष्ट्रिय दैनिक';
@@ -94,9 +94,10 @@ const DESCRIPTIONS = {
   wife: (a) => `${a.gf}को बुहारी ${a.f}को पत्नी`,
 };
 
+// A parent left empty prints as the blank mark, to be written in by hand.
 export const familyDescription = (app) => {
   const a = normaliseApplicant(app);
-  return DESCRIPTIONS[a.relType](a);
+  return DESCRIPTIONS[a.relType]({ f: orBlank(a.f), gf: orBlank(a.gf) });
 };
 
 // Brothers and sisters of the same parents share one description; groups keep
@@ -125,8 +126,8 @@ export function applicantTexts(apps, { districtFallback = BLANK_MARK } = {}) {
   return {
     fullDesc: nepaliJoin(groups.map((g) => `${g.description} ${nepaliJoin(g.names)}`)),
     names: nepaliJoin(list.map((a) => a.name)),
-    district: list[0].dist,
-    address: list[0].addr,
+    district: orBlank(list[0].dist),
+    address: orBlank(list[0].addr),
     count: list.length,
   };
 }
@@ -138,7 +139,7 @@ const landGroups = (groups, field) => (Array.isArray(groups) ? groups.filter(isP
   .filter((g) => numbersOf(g, field).length);
 
 export const landGroupText = (group, { field = 'kittas' } = {}) =>
-  `साविक ${text(group.vdc)} वडा नं. ${toNepali(text(group.ward))} को कि.नं. ${nepaliJoin(numbersOf(group, field))}`;
+  `साविक ${orBlank(text(group.vdc))} वडा नं. ${orBlank(toNepali(text(group.ward)))} को कि.नं. ${nepaliJoin(numbersOf(group, field))}`;
 
 const NO_LAND = `साविक ${BLANK_MARK} वडा नं. ${BLANK_MARK} को कि.नं. ${BLANK_MARK}`;
 
