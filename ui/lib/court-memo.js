@@ -13,7 +13,8 @@
 //   nep(v), nepDate(v), readAmount(v), money(v)      the page's conversions
 //   numberLine(record), memoFileName(record)
 //   applicantNames(record), documentItems(record)     names and valued items
-//   applicantTablesHtml(record)
+//   applicantTablesHtml(record, { relField, blankRelative })
+//   td(html, { style, span, rows }), th(label, …)     the memo tables' cells
 //   landSummary(record), courtPhrase(record), freezePhraseHtml(record)
 //   applicationParagraphHtml(record, { district }), recordParagraphHtml(record)
 //   recommendationPhrase(record), valuationSentence(record), landTableHtml(record)
@@ -43,11 +44,12 @@ export const LATE_AFTER_DAYS = 21;
 const NO_HOLD = 'रोक्का नरहेको';
 const UNKNOWN_VDC = 'अज्ञात';
 
-const text = (value) =>
+// Readers of a stored record that may hold anything; the gift-deed memo reads its own with them.
+export const text = (value) =>
   typeof value === 'string' ? value : typeof value === 'number' && Number.isFinite(value) ? String(value) : '';
-const trimmed = (value) => text(value).trim();
-const entries = (value) => (Array.isArray(value) ? value.filter(isRecord) : []);
-const texts = (value) => (Array.isArray(value) ? value.map(text) : []);
+export const trimmed = (value) => text(value).trim();
+export const entries = (value) => (Array.isArray(value) ? value.filter(isRecord) : []);
+export const texts = (value) => (Array.isArray(value) ? value.map(text) : []);
 const orBlank = (value) => (value === '' ? BLANK_MARK : value);
 const bold = (html) => `<b>${html}</b>`;
 const uniqueOf = (items) => [...new Set(items)];
@@ -107,9 +109,11 @@ export function memoFileName(record) {
 
 const CELL = 'border:1px solid black; padding:2px 4px; line-height:1.3; font-size:13pt;';
 
-export const applicantTablesHtml = (record) => blockApplicantTables(entries(record?.applicants), {
-  relField: 'rel_type', blankRelative: '...', cellStyle: CELL, headStyle: ' font-weight:bold; background:#eeeeee;',
-});
+// The gift-deed memo keeps its relation under `relType` and prints empty relatives empty.
+export const applicantTablesHtml = (record, { relField = 'rel_type', blankRelative = '...' } = {}) =>
+  blockApplicantTables(entries(record?.applicants), {
+    relField, blankRelative, cellStyle: CELL, headStyle: ' font-weight:bold; background:#eeeeee;',
+  });
 
 // ---- application paragraph ---------------------------------------------------------
 
@@ -217,15 +221,15 @@ export function valuationSentence(record) {
 
 // ---- land table ------------------------------------------------------------------------------
 
-const TD = 'border:1px solid black; padding:4px; text-align:center;';
+export const TD = 'border:1px solid black; padding:4px; text-align:center;';
 const OWNER_TD = 'border:1px solid black; padding:4px; text-align:left; padding-left:5px;';
 
 const areaCell = (item) => (readAmount(item.sqm) > 0 ? parcelArea(item, AREA_SYSTEMS.metric) : parcelArea(item, AREA_SYSTEMS.traditional));
 const valuationOf = (item) => readAmount(item.valuation);
 const valuationCell = (item) => nep(valuationOf(item)) || '-';
-const td = (html, { style = TD, span = 0, rows = 0 } = {}) =>
+export const td = (html, { style = TD, span = 0, rows = 0 } = {}) =>
   `<td${span ? ` colspan="${span}"` : ''}${rows ? ` rowspan="${rows}"` : ''} style="${style}">${html}</td>`;
-const th = (label, { span = 0, rows = 0 } = {}) =>
+export const th = (label, { span = 0, rows = 0 } = {}) =>
   `<th${span ? ` colspan="${span}"` : ''}${rows ? ` rowspan="${rows}"` : ''} style="${TD}">${label}</th>`;
 
 const SPLIT_HEAD = `<tr>${th('सि.नं.', { rows: 2 })}${th('साविक विवरण', { span: 3 })}${th('हाल कायम हुने विवरण', { span: 4 })}</tr>`

@@ -1,0 +1,220 @@
+// The post-life gift-deed mutation memo (शेषपछिको बकसपत्र दाखिला खारेज
+// टिप्पणी): its wording as pure functions of the page's flat record, and the
+// late-fee tick the page sets by itself at every regeneration.
+//
+// The record is the page's stored one (`malpot_sheba_v3`): lists
+// `applicants` (relation under `relType`), `owners`, `lands`, `rokkaEntries`
+// (parcels under `kittaIds`), `recommendations`, `houseEntries`, the object
+// `baseValuations` (old-parcel id → valuation) and the fields by their record
+// names (`danum`, `ranum`, `deathOwner`, `is3Gen`, `svcPerc`, …). Fields hold
+// what was typed; digits turn Devanagari only here. Functions ending in Html
+// give markup with every typed value escaped; the others give plain text the
+// page sets as text.
+//
+//   nep, nepDate, readAmount (as the court memo), money(v), words(v)
+//   numberLine(record), memoFileName(record)
+//   applicantTablesHtml(record)
+//   landDetails(record), applicationParagraph(record, { district })
+//   freezeText(record), recordParagraph(record)
+//   valuationSentence(record), landTableHtml(record)
+//   memoAmounts(record), decisionParagraph(record)
+//   autoLateFee(record)
+
+import { escapeHtml } from './html.js';
+import {
+  BLANK_MARK, dateDifference, formatNepaliNumber, nepaliJoin, numberToNepaliWords, toNepali,
+} from './nepali.js';
+import { freezePhrase, letterText } from './blocks.js';
+import { isRecord } from './records.js';
+import { percentCharge } from './fees.js';
+import { wordFileName } from './drafting.js';
+import {
+  DEFAULT_DISTRICT, LATE_FEE_PER_YEAR, TD, applicantTablesHtml as courtApplicantTables, entries, nep, nepDate,
+  numberLine as courtNumberLine, readAmount, td, text, texts, th, trimmed,
+} from './court-memo.js';
+
+export { DEFAULT_DISTRICT, LATE_FEE_PER_YEAR, nep, nepDate, readAmount };
+
+export const RECORD_KEY = 'malpot_sheba_v3';
+export const RESET_QUESTION = 'सबै मेटाउन चाहनुहुन्छ?';
+// Applying this many months or more after the death owes the late fee.
+export const LATE_AFTER_MONTHS = 6;
+
+const RUPEES = 'रूपैयाँ';
+const DEED_BLANK = '....';
+
+const orMark = (value, mark = BLANK_MARK) => (value === '' ? mark : value);
+const sumOf = (values) => values.reduce((total, v) => total + v, 0);
+
+// ---- conversions -------------------------------------------------------------------
+
+/** Whole rupees (halves up), lakh grouping, Devanagari; "०" when empty or unreadable. */
+export const money = (value) => formatNepaliNumber(readAmount(value));
+/** Words without a currency; the templates add " रूपैयाँ". */
+export const words = (value) => numberToNepaliWords(readAmount(value), { largeCountInDigits: true, giftDeedSpelling: true });
+/** "रू. १,५०० (एक हजार पाँच सय रूपैयाँ)" without the "रू. ". */
+const amount = (value) => `${money(value)} (${words(Math.round(readAmount(value)))} ${RUPEES})`;
+
+// ---- number line, file name, applicants --------------------------------------------------
+
+export const numberLine = (record) => courtNumberLine({ in_misnum: record?.misnum, in_misdate: record?.misdate });
+
+export function memoFileName(record) {
+  return wordFileName('', entries(record?.applicants)[0]?.name, 'Tippani_Export', { suffix: '_Seba_Tippani.doc' });
+}
+
+export const applicantTablesHtml = (record) => courtApplicantTables(record, { relField: 'relType', blankRelative: '' });
+
+const lands = (record) => entries(record?.lands);
+const applicantNames = (record) => entries(record?.applicants).map((a) => trimmed(a.name)).filter(Boolean);
+const kittaNumbers = (parcels) => nepaliJoin(parcels.map((p) => toNepali(trimmed(p.kitta))));
+
+// ---- application paragraph ------------------------------------------------------------------
+
+/** "साविक स्याउले वडा नं. ३ को कि.नं. ५ र १२, साविक … " in order of entry; the blank mark with no parcel. */
+export function landDetails(record) {
+  const groups = new Map();
+  for (const parcel of lands(record)) {
+    const key = `साविक ${trimmed(parcel.vdc)} वडा नं. ${toNepali(trimmed(parcel.ward))}`;
+    if (!groups.has(key)) groups.set(key, []);
+    groups.get(key).push(parcel);
+  }
+  if (!groups.size) return BLANK_MARK;
+  return [...groups].map(([key, parcels]) => `${key} को कि.नं. ${kittaNumbers(parcels)}`).join(', ');
+}
+
+export function applicationParagraph(record, { district = DEFAULT_DISTRICT } = {}) {
+  const r = isRecord(record) ? record : {};
+  const owners = orMark(nepaliJoin(texts(r.owners).filter((o) => o.trim() !== '')));
+  const grammar = lands(r).length > 1 ? 'का जग्गाहरू' : 'को जग्गा';
+  const deed = `र.नं. ${orMark(nep(trimmed(r.ranum)), DEED_BLANK)} मिति ${orMark(nepDate(trimmed(r.paritDate)), DEED_BLANK)}`;
+  return `उल्लिखित निवेदकले ${owners}को नाममा जग्गाधनी श्रेस्ता कायम रहेको ${district} जिल्ला ${landDetails(r)} ${grammar} `
+    + `${deed} को पारित शेषपछिको बकसपत्र लिखत बमोजिम दाखिला खारेज गरिपाउन द.नं. ${orMark(nep(trimmed(r.danum)))} `
+    + `मिति ${orMark(nepDate(trimmed(r.dadate)))} मा निवेदन गर्नुभएको ।`;
+}
+
+// ---- record paragraph --------------------------------------------------------------------------
+
+/** From every freeze entry; the hold-status radio only stages new entries. */
+export const freezeText = (record) =>
+  freezePhrase(lands(record), entries(record?.rokkaEntries), { idsField: 'kittaIds', none: 'रोक्का नरहेको व्यहोरा' });
+
+export const recordParagraph = (record) => `उल्लिखित कित्ता जग्गाहरू मोठ कायम रहेको, ${freezeText(record)} मोठ तथा कम्प्युटर `
+  + 'फाँटबाट र उल्लिखित लिखत तामेली सदर भएको व्यहोरा तामेली फाँटबाट भिडि आएको ।';
+
+// ---- valuation sentence and land table ---------------------------------------------------------------
+
+export function valuationSentence(record) {
+  const rows = entries(record?.recommendations).filter((row) => trimmed(row.chanum));
+  let basis = 'माग भएका जग्गाहरूको मुल्याङ्कन';
+  if (rows.length) {
+    const letters = rows.map((row) => `${orMark(trimmed(row.localName))} वडा नं. ${orMark(toNepali(trimmed(row.newWard)), '..')} `
+      + `कार्यालयको च.नं. ${toNepali(trimmed(row.chanum))} मिति ${orMark(nepDate(trimmed(row.date)))} को घरबाटो सिफारिस`);
+    basis = `${nepaliJoin(letters)}${lands(record).some((p) => trimmed(p.class)) ? ' र वर्गीकरण' : ''}`;
+  }
+  return `${basis} को आधारमा देहाय बमोजिम मुल्याङ्कन कायम हुने ।`;
+}
+
+const valuationOf = (record, parcel) => {
+  const valuations = isRecord(record?.baseValuations) ? record.baseValuations : {};
+  return Object.hasOwn(valuations, String(parcel.id)) ? readAmount(valuations[String(parcel.id)]) : 0;
+};
+
+const HEAD = ['सि.नं.', 'साविक गा.वि.स./वडा', 'कि.नं.', 'क्षेत्रफल', 'बाटोको प्रकार / वर्गीकरण', 'थैली'];
+const ROAD_TD = `${TD} text-align:left; font-size:12px;`;
+
+/** Every old parcel, then always the total and its words. */
+export function landTableHtml(record) {
+  const parcels = lands(record);
+  const body = parcels.map((parcel, index) => {
+    const plainCells = [toNepali(index + 1), `${trimmed(parcel.vdc)} ${toNepali(trimmed(parcel.ward))}`,
+      toNepali(trimmed(parcel.kitta)), orMark(text(parcel.area).trim(), '०')].map((value) => td(escapeHtml(value)));
+    const road = `${orMark(trimmed(parcel.road))} / ${orMark(trimmed(parcel.class))}`;
+    return `<tr>${plainCells.join('')}${td(escapeHtml(road), { style: ROAD_TD })}`
+      + `${td(`<b>${money(valuationOf(record, parcel))}</b>`)}</tr>`;
+  }).join('');
+  const total = sumOf(parcels.map((parcel) => valuationOf(record, parcel)));
+  const totals = `<tr>${td('<b>जम्मा न्युनत्तम मुल्याङ्कन:</b>', { span: 5, style: `${TD} text-align:right;` })}`
+    + `${td(`<b>${money(total)}</b>`)}</tr>`
+    + `<tr>${td(`<b>अक्षरेपि: ${escapeHtml(words(Math.round(total)))} मात्र ।</b>`, { span: 6 })}</tr>`;
+  return '<table class="doc-table" style="width:100%; border-collapse:collapse; margin-bottom:10px;">'
+    + `<tr>${HEAD.map((label) => th(label)).join('')}</tr>${body}${totals}</table>`;
+}
+
+// ---- decision paragraph ---------------------------------------------------------------------------
+
+/** The figures of the decision: totals in rupees, fees raised to a whole rupee. */
+export function memoAmounts(record) {
+  const r = isRecord(record) ? record : {};
+  const land = sumOf(lands(r).map((parcel) => valuationOf(r, parcel)));
+  const house = sumOf(entries(r.houseEntries).map((h) => readAmount(h.price)));
+  const total = land + house;
+  const serviceRate = readAmount(r.svcPerc);
+  const taxRate = readAmount(r.profitPerc);
+  const lateYears = readAmount(r.bilambaYears);
+  return {
+    land, house, total, serviceRate,
+    fee: percentCharge(total, serviceRate),
+    taxed: r.is3Gen === true && r.hasProfit === true,
+    taxRate, tax: percentCharge(total, taxRate),
+    late: r.hasBilamba === true && lateYears > 0,
+    lateYears, lateFee: lateYears * LATE_FEE_PER_YEAR,
+  };
+}
+
+function housePart(record) {
+  const houses = entries(record?.houseEntries);
+  if (!houses.length) return '';
+  const phrases = houses.map((h) => {
+    const count = readAmount(h.count);
+    const countText = count > 1 ? `${toNepali(count)} वटा` : 'एउटा';
+    return `कि.नं. ${orMark(toNepali(trimmed(h.kitta)), '...')} मा रहेको ${countText} घरको मूल्य रू ${amount(h.price)}`;
+  });
+  return `${nepaliJoin(phrases)} समेत गरि हुन आउने `;
+}
+
+/** The decision as plain text. */
+export function decisionParagraph(record) {
+  const r = isRecord(record) ? record : {};
+  const a = memoAmounts(r);
+  const owner = trimmed(r.deathOwner);
+  const deathDate = trimmed(r.deathDate);
+  const deathPart = owner && deathDate ? `${owner}को मिति ${nepDate(deathDate)} मा मृत्यु भएको तथा ` : '';
+  const extra = trimmed(r.decisionExtra);
+  let out = `यसमा ${deathPart} अन्य उल्लिखित प्रमाणहरू ${extra ? ` तथा ${extra}` : ''}को आधारमा `;
+  const released = entries(r.rokkaEntries).filter((e) => e.selectedForFukuwa === true);
+  if (r.need_fukuwa === true && released.length) {
+    out += `${nepaliJoin(released.map(letterText))} को पत्रले रोक्का रहेका जग्गाहरू फुकुवा गरि `;
+  }
+  const deedKind = r.is3Gen === true ? 'राजिनामा' : 'अंशवण्डा';
+  out += `${housePart(r)}कुल थैली रू. ${amount(a.total)} को ${deedKind} सरह ${toNepali(trimmed(r.svcPerc))}% ले हुने `
+    + `रू. ${amount(a.fee)} सेवा शुल्क`;
+  if (a.taxed) out += `, ${toNepali(trimmed(r.profitPerc))}% ले हुने रू. ${amount(a.tax)} लाभकर`;
+  if (a.late) {
+    out += ` र ${toNepali(a.lateYears)} वर्षको मुलुकी देवानी संहिता २०७४ को दफा ४२९(४) बमोजिम विलम्व शुल्क `
+      + `रू. ${amount(a.lateFee)}`;
+  }
+  return `${out} असुल भई कि.नं. ${kittaNumbers(lands(r))} निवेदक ${nepaliJoin(applicantNames(r))}को नाममा `
+    + 'दा.खा. हुन निर्णयार्थ पेश ।';
+}
+
+// ---- automatic late fee ------------------------------------------------------------------------------
+
+/**
+ * From the death to the registration date, months and days borrowed as on
+ * paper:
+ *   { applicable: true, years: '१' } from six months on (a part year counts whole);
+ *   { applicable: false, years: '' } below;
+ *   null when a date is empty or not three numbers: the page leaves the tick
+ *   and the years as the user set them.
+ */
+export function autoLateFee(record) {
+  const from = trimmed(record?.deathDate);
+  const to = trimmed(record?.dadate);
+  if (!from || !to) return null;
+  const difference = dateDifference(from, to);
+  if (!difference) return null;
+  const { years, months, days } = difference;
+  if (years * 12 + months < LATE_AFTER_MONTHS) return { applicable: false, years: '' };
+  return { applicable: true, years: toNepali(years + (months > 0 || days > 0 ? 1 : 0)) };
+}
