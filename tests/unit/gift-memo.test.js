@@ -172,8 +172,10 @@ describe('decision paragraph', () => {
     assert.ok(!text.includes('फुकुवा') && !text.includes('विलम्व'));
   });
 
-  it('raises the service fee to a whole rupee', () => {
+  it('raises the service fee to a whole rupee and words the rounded figure', () => {
     assert.equal(memoAmounts(base({ baseValuations: { 7: 100001 } })).fee, 301);
+    const text = decisionParagraph(base({ baseValuations: {}, houseEntries: [{ kitta: '12', count: '1', price: '100.5' }] }));
+    assert.ok(text.includes('घरको मूल्य रू १०१ (एक सय एक रूपैयाँ) समेत गरि हुन आउने कुल थैली रू. १०१ (एक सय एक रूपैयाँ)'), text);
   });
 });
 
