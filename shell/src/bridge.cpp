@@ -3,6 +3,7 @@
 #include <array>
 
 #include "config.h"
+#include "untrusted_json.h"
 
 namespace zelvor::bridge {
 namespace {
@@ -26,6 +27,10 @@ constexpr std::array<std::string_view, 9> kPermissionTable{
 }  // namespace
 
 Result<Call> parse(std::string_view request) {
+  // Bounded first: the arguments are copied, and a copy recurses once per level.
+  if (!nestingWithin(request, kMaxJsonDepth)) {
+    return fail("bridge: request is nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+  }
   Json parsed = Json::parse(request, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) return fail(ErrorKind::Invalid, "bridge: request is not a JSON object");
   const auto op = parsed.find("op");

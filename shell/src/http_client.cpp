@@ -1,13 +1,25 @@
 #include "http_client.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 
 #include <memory>
 
 #include "config.h"
+#include "untrusted_json.h"
 
 namespace zelvor {
 namespace {
+
+constexpr int kMaxRedirects = 5;
+
+// Addresses may come from an update manifest: quoted short and printable.
+std::string shown(std::string_view url) { return printableCut(url, 120); }
+
+std::string within(std::chrono::milliseconds deadline) {
+  const auto ms = deadline.count();
+  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
 
 struct Transfer {
   std::string body;
@@ -38,45 +50,125 @@ struct CurlFree {
 struct SlistFree {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
+struct UrlFree {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct CurlStringFree {
+  void operator()(char* text) const { curl_free(text); }
+};
+
+struct Address {
+  std::string scheme;
+  std::string host;
+};
+
+// Scheme and host as libcurl itself will read them.
+Result<Address> addressOf(std::string_view url) {
+  std::unique_ptr<CURLU, UrlFree> handle(curl_url());
+  const std::string text(url);
+  if (!handle || curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) {
+    return fail("not a valid address: " + shown(text));
+  }
+  char* scheme = nullptr;
+  char* host = nullptr;
+  const bool read = curl_url_get(handle.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+                    curl_url_get(handle.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK;
+  std::unique_ptr<char, CurlStringFree> ownScheme(scheme), ownHost(host);
+  if (!read) return fail("not a valid address: " + shown(text));
+  Address address{scheme, host};
+  for (char& c : address.scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return address;
+}
+
+bool loopbackHost(std::string host) {
+  for (char& c : host) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (host == "localhost") return true;  // libcurl never asks a name server for it
+  in_addr v4{};
+  if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  in6_addr v6{};
+  return inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
 
 }  // namespace
 
-Result<HttpResponse> CurlHttpClient::get(const std::string& url, const std::string& accept, std::size_t maxBytes) {
+Result<void> checkAddress(std::string_view url) {
+  auto address = addressOf(url);
+  if (!address) return std::unexpected(address.error());
+  if (address->scheme == "https") return {};
+  if (address->scheme == "http" && loopbackHost(address->host)) return {};
+  return fail("refused: update addresses must use https: " + shown(url));
+}
+
+Result<void> checkRedirect(std::string_view from, std::string_view to) {
+  auto allowed = checkAddress(to);
+  if (!allowed) return fail("refused a redirect to " + shown(to) + ": " + allowed.error().message);
+  auto origin = addressOf(from);
+  auto target = addressOf(to);
+  if (origin && target && origin->scheme == "https" && target->scheme != "https") {
+    return fail("refused a redirect from https to " + shown(to));
+  }
+  return {};
+}
+
+Result<HttpResponse> CurlHttpClient::get(const std::string& url, const std::string& accept, const HttpLimits& limits) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + limits.deadline;
+  auto allowed = checkAddress(url);
+  if (!allowed) return std::unexpected(allowed.error());
+
   std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
   if (!curl) return fail("cannot start an HTTP request");
-  Transfer transfer;
-  transfer.maxBytes = maxBytes;
-  transfer.cancelled = cancelled_;
   const std::string acceptHeader = "Accept: " + accept;
   std::unique_ptr<curl_slist, SlistFree> headers(curl_slist_append(nullptr, acceptHeader.c_str()));
   const std::string agent = std::string(config::kProductName) + "/" + std::string(config::kVersion);
 
-  CURL* h = curl.get();
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(h, CURLOPT_USERAGENT, agent.c_str());
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 20L);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 60L);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onData);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
-  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
-  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  // Redirects are followed here, not by libcurl, so that each hop is checked.
+  std::string current = url;
+  for (int hop = 0;; ++hop) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return fail(shown(url) + ": no complete answer within " + within(limits.deadline));
+    Transfer transfer;
+    transfer.maxBytes = limits.maxBytes;
+    transfer.cancelled = options_.cancelled;
+    CURL* h = curl.get();
+    curl_easy_reset(h);
+    curl_easy_setopt(h, CURLOPT_URL, current.c_str());
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(h, CURLOPT_USERAGENT, agent.c_str());
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min<long long>(left.count(), 20000)));
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onData);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    if (!options_.caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, options_.caFile.c_str());
 
-  const CURLcode code = curl_easy_perform(h);
-  if (transfer.tooLarge) return fail("the answer from " + url + " is larger than expected");
-  if (code == CURLE_ABORTED_BY_CALLBACK) return fail("cancelled");
-  if (code != CURLE_OK) return fail(url + ": " + curl_easy_strerror(code));
-  HttpResponse response;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
-  response.body = std::move(transfer.body);
-  return response;
+    const CURLcode code = curl_easy_perform(h);
+    if (transfer.tooLarge) return fail("the answer from " + shown(url) + " is larger than expected");
+    if (code == CURLE_ABORTED_BY_CALLBACK) return fail("cancelled");
+    if (code == CURLE_OPERATION_TIMEDOUT && Clock::now() >= deadline) {
+      return fail(shown(url) + ": no complete answer within " + within(limits.deadline));
+    }
+    if (code != CURLE_OK) return fail(shown(current) + ": " + curl_easy_strerror(code));
+    HttpResponse response;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
+    char* location = nullptr;
+    curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location);
+    if (response.status < 300 || response.status > 399 || !location) {
+      response.body = std::move(transfer.body);
+      return response;
+    }
+    if (hop >= kMaxRedirects) return fail(shown(url) + ": too many redirects");
+    const std::string next = location;
+    auto followed = checkRedirect(current, next);
+    if (!followed) return std::unexpected(followed.error());
+    current = next;
+  }
 }
 
 }  // namespace zelvor

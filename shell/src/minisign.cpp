@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace zelvor::minisign {
@@ -11,6 +12,10 @@ namespace {
 constexpr std::string_view kUntrusted = "untrusted comment: ";
 constexpr std::string_view kTrusted = "trusted comment: ";
 constexpr std::size_t kMaxLine = 8192;
+// The minisign tool's own limits on the two comments.
+constexpr std::size_t kMaxUntrustedComment = 1024;
+constexpr std::size_t kMaxTrustedComment = 8192;
+constexpr std::size_t kMaxSignatureFile = 2 * kMaxLine + 512;
 
 bool sodiumReady() {
   static const bool ready = sodium_init() >= 0;
@@ -22,19 +27,38 @@ std::string_view trimLineEnd(std::string_view line) {
   return line;
 }
 
+// For the public-key setting, which is configuration, not network input.
 Result<std::vector<std::string_view>> lines(std::string_view text, std::size_t maxLines) {
   std::vector<std::string_view> out;
   while (!text.empty()) {
     const auto end = text.find('\n');
     std::string_view line = text.substr(0, end);
-    if (line.size() > kMaxLine) return fail("signature: line too long");
+    if (line.size() > kMaxLine) return fail("public key: line too long");
     out.push_back(trimLineEnd(line));
-    if (out.size() > maxLines) return fail("signature: too many lines");
+    if (out.size() > maxLines) return fail("public key: too many lines");
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
   while (!out.empty() && out.back().empty()) out.pop_back();
   return out;
+}
+
+// Takes the next line off `text`: without its '\n', and cut at a '\r' as the
+// minisign tool does. Nothing when `text` is used up.
+std::optional<std::string_view> takeLine(std::string_view& text) {
+  if (text.empty()) return std::nullopt;
+  const auto end = text.find('\n');
+  std::string_view line = text.substr(0, end);
+  text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  return line.substr(0, line.find('\r'));
+}
+
+template <std::size_t N>
+bool decodeExactly(std::string_view base64, std::array<std::uint8_t, N>& out) {
+  auto bytes = base64Decode(base64);
+  if (!bytes || bytes->size() != N) return false;
+  std::memcpy(out.data(), bytes->data(), N);
+  return true;
 }
 
 }  // namespace
@@ -83,45 +107,88 @@ Result<PublicKey> parseEncodedPublicKey(std::string_view base64) {
   return parsePublicKey(*text);
 }
 
-Result<std::string> verify(const PublicKey& key, std::string_view signatureFile, std::string_view data) {
-  if (!sodiumReady()) return fail("libsodium could not start");
-  auto all = lines(signatureFile, 4);
-  if (!all) return std::unexpected(all.error());
-  if (all->size() != 4 || !(*all)[0].starts_with(kUntrusted) || !(*all)[2].starts_with(kTrusted)) {
-    return fail("signature: not a minisign signature file");
+Result<SignatureFile> readSignatureFile(std::string_view text) {
+  if (text.size() > kMaxSignatureFile) return fail("signature: larger than a minisign signature file can be");
+  if (text.find('\0') != std::string_view::npos) return fail("signature: holds a NUL byte");
+  SignatureFile file;
+
+  const auto untrusted = takeLine(text);
+  if (!untrusted || !untrusted->starts_with(kUntrusted)) {
+    return fail("signature: not a minisign signature file (the first line is not an untrusted comment)");
   }
-  auto sig = base64Decode((*all)[1]);
-  if (!sig || sig->size() != 74) return fail("signature: bad signature line");
-  const bool prehashed = (*sig)[0] == 'E' && (*sig)[1] == 'D';
-  const bool legacy = (*sig)[0] == 'E' && (*sig)[1] == 'd';
-  if (!prehashed && !legacy) return fail("signature: unsupported algorithm");
-  if (std::memcmp(sig->data() + 2, key.keyId.data(), 8) != 0) {
+  if (untrusted->size() - kUntrusted.size() > kMaxUntrustedComment) return fail("signature: untrusted comment too long");
+
+  const auto signatureLine = takeLine(text);
+  if (!signatureLine) return fail("signature: the signature line is missing");
+  std::array<std::uint8_t, 74> raw{};
+  if (!decodeExactly(*signatureLine, raw)) return fail("signature: bad signature line");
+  if (raw[0] != 'E' || (raw[1] != 'D' && raw[1] != 'd')) return fail("signature: unsupported algorithm");
+  file.prehashed = raw[1] == 'D';
+  std::memcpy(file.keyId.data(), raw.data() + 2, 8);
+  std::memcpy(file.signature.data(), raw.data() + 10, 64);
+
+  const auto trusted = takeLine(text);
+  if (!trusted) return fail("signature: the trusted comment line is missing");
+  if (!trusted->starts_with(kTrusted)) return fail("signature: the third line is not a trusted comment");
+  if (trusted->size() - kTrusted.size() > kMaxTrustedComment) return fail("signature: trusted comment too long");
+  file.trustedComment = std::string(trusted->substr(kTrusted.size()));
+
+  const auto global = takeLine(text);
+  if (!global) return fail("signature: the global signature line is missing");
+  if (!decodeExactly(*global, file.globalSignature)) return fail("signature: bad global signature line");
+
+  while (const auto rest = takeLine(text)) {
+    if (!rest->empty()) return fail("signature: unexpected text after the global signature");
+  }
+  return file;
+}
+
+namespace {
+
+Result<void> checkTrustedComment(const PublicKey& key, const SignatureFile& file) {
+  if (std::memcmp(file.keyId.data(), key.keyId.data(), 8) != 0) {
     return fail("signature: made with another key than the update public key");
   }
-  const auto* signature = reinterpret_cast<const unsigned char*>(sig->data() + 10);
-
-  int verified = -1;
-  if (prehashed) {
-    unsigned char hash[crypto_generichash_BYTES_MAX];
-    crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(data.data()), data.size(), nullptr, 0);
-    verified = crypto_sign_verify_detached(signature, hash, sizeof hash, key.key.data());
-  } else {
-    verified = crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(data.data()), data.size(),
-                                           key.key.data());
-  }
-  if (verified != 0) return fail("signature: does not match the downloaded file");
-
-  const std::string_view trusted = (*all)[2].substr(kTrusted.size());
-  auto global = base64Decode((*all)[3]);
-  if (!global || global->size() != crypto_sign_BYTES) return fail("signature: bad global signature line");
-  std::string signed_(sig->data() + 10, 64);
-  signed_.append(trusted);
-  if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(global->data()),
-                                  reinterpret_cast<const unsigned char*>(signed_.data()), signed_.size(),
-                                  key.key.data()) != 0) {
+  std::string signed_(reinterpret_cast<const char*>(file.signature.data()), file.signature.size());
+  signed_.append(file.trustedComment);
+  if (crypto_sign_verify_detached(file.globalSignature.data(), reinterpret_cast<const unsigned char*>(signed_.data()),
+                                  signed_.size(), key.key.data()) != 0) {
     return fail("signature: trusted comment does not match its signature");
   }
-  return std::string(trusted);
+  return {};
+}
+
+}  // namespace
+
+Result<std::string> verifyTrustedComment(const PublicKey& key, std::string_view signatureFile) {
+  if (!sodiumReady()) return fail("libsodium could not start");
+  auto file = readSignatureFile(signatureFile);
+  if (!file) return std::unexpected(file.error());
+  auto checked = checkTrustedComment(key, *file);
+  if (!checked) return std::unexpected(checked.error());
+  return std::move(file->trustedComment);
+}
+
+Result<std::string> verify(const PublicKey& key, std::string_view signatureFile, std::string_view data) {
+  if (!sodiumReady()) return fail("libsodium could not start");
+  auto file = readSignatureFile(signatureFile);
+  if (!file) return std::unexpected(file.error());
+  if (std::memcmp(file->keyId.data(), key.keyId.data(), 8) != 0) {
+    return fail("signature: made with another key than the update public key");
+  }
+  int verified = -1;
+  if (file->prehashed) {
+    unsigned char hash[crypto_generichash_BYTES_MAX];
+    crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(data.data()), data.size(), nullptr, 0);
+    verified = crypto_sign_verify_detached(file->signature.data(), hash, sizeof hash, key.key.data());
+  } else {
+    verified = crypto_sign_verify_detached(file->signature.data(), reinterpret_cast<const unsigned char*>(data.data()),
+                                           data.size(), key.key.data());
+  }
+  if (verified != 0) return fail("signature: does not match the downloaded file");
+  auto checked = checkTrustedComment(key, *file);
+  if (!checked) return std::unexpected(checked.error());
+  return std::move(file->trustedComment);
 }
 
 }  // namespace zelvor::minisign

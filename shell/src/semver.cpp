@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <charconv>
 
+#include "untrusted_json.h"
+
 namespace zelvor {
 namespace {
 
-bool isNumeric(std::string_view s) { return !s.empty() && std::all_of(s.begin(), s.end(), ::isdigit); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool isNumeric(std::string_view s) { return !s.empty() && std::all_of(s.begin(), s.end(), isDigit); }
 
 bool parseNumber(std::string_view s, std::uint64_t& out) {
   if (!isNumeric(s) || (s.size() > 1 && s[0] == '0')) return false;
@@ -33,7 +37,8 @@ bool validIdentifier(std::string_view id) {
 }  // namespace
 
 Result<SemVer> SemVer::parse(std::string_view text) {
-  const std::string original(text);
+  // The text may come from the network: quote only a short, printable cut.
+  const std::string original = printableCut(text);
   if (!text.empty() && (text[0] == 'v' || text[0] == 'V')) text.remove_prefix(1);
   if (const auto plus = text.find('+'); plus != std::string_view::npos) {
     for (auto id : split(text.substr(plus + 1), '.')) {

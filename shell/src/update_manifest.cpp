@@ -2,18 +2,35 @@
 
 #include <nlohmann/json.hpp>
 
-#include <regex>
+#include "untrusted_json.h"
 
 namespace zelvor::update {
 namespace {
 
 constexpr std::string_view kDeserialize = "failed to deserialize update response: ";
+// Longer than any RFC 3339 time with a nanosecond fraction.
+constexpr std::size_t kMaxDateLength = 64;
+
+// `count` decimal digits at `at`, as a number; -1 when they are not all digits.
+int digitsAt(std::string_view text, std::size_t at, std::size_t count) {
+  if (at + count > text.size()) return -1;
+  int value = 0;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+bool leapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
 Result<PlatformEntry> entryFrom(const nlohmann::json& object, const std::string& where) {
   if (!object.is_object()) return fail(std::string(kDeserialize) + where + " is not an object");
   const auto url = object.find("url");
   const auto signature = object.find("signature");
-  if (url == object.end() || !url->is_string()) return fail(std::string(kDeserialize) + "missing field `url` in " + where);
+  if (url == object.end() || !url->is_string()) {
+    return fail(std::string(kDeserialize) + "missing field `url` in " + where);
+  }
   if (signature == object.end() || !signature->is_string()) {
     return fail(std::string(kDeserialize) + "missing field `signature` in " + where);
   }
@@ -28,32 +45,47 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 
 }  // namespace
 
+// Read by hand: the text comes from the network, and a regular expression
+// engine may recurse once per character of it.
 bool isRfc3339(std::string_view text) {
-  static const std::regex form(R"(^(\d{4})-(\d{2})-(\d{2})[Tt ](\d{2}):(\d{2}):(\d{2})(\.\d+)?([Zz]|[+-](\d{2}):(\d{2}))$)");
-  std::match_results<std::string_view::const_iterator> m;
-  if (!std::regex_match(text.begin(), text.end(), m, form)) return false;
-  const auto num = [&m](int i) { return std::stoi(m[i].str()); };
-  const int year = num(1), month = num(2), day = num(3);
+  if (text.size() > kMaxDateLength) return false;
+  const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
+  const int hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2), second = digitsAt(text, 17, 2);
+  if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0) return false;
+  if (text[4] != '-' || text[7] != '-' || text[13] != ':' || text[16] != ':') return false;
+  if (text[10] != 'T' && text[10] != 't' && text[10] != ' ') return false;
   static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return false;
-  if (month == 2 && day == 29 && !(year % 4 == 0 && (year % 100 != 0 || year % 400 == 0))) return false;
-  if (num(4) > 23 || num(5) > 59 || num(6) > 60) return false;
-  if (m[9].matched && (num(9) > 23 || num(10) > 59)) return false;
-  return true;
+  if (month == 2 && day == 29 && !leapYear(year)) return false;
+  if (hour > 23 || minute > 59 || second > 60) return false;
+
+  std::size_t at = 19;
+  if (at < text.size() && text[at] == '.') {
+    const std::size_t first = ++at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    if (at == first) return false;
+  }
+  if (at >= text.size()) return false;
+  if (text[at] == 'Z' || text[at] == 'z') return at + 1 == text.size();
+  if (text[at] != '+' && text[at] != '-') return false;
+  const int offsetHour = digitsAt(text, at + 1, 2), offsetMinute = digitsAt(text, at + 4, 2);
+  return at + 6 == text.size() && text[at + 3] == ':' && offsetHour >= 0 && offsetHour <= 23 && offsetMinute >= 0 &&
+         offsetMinute <= 59;
 }
 
 Result<Manifest> parseManifest(std::string_view body) {
-  nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
-  if (json.is_discarded()) return fail(std::string(kDeserialize) + "not JSON");
+  auto parsed = parseUntrustedJson(body);
+  if (!parsed) return fail(std::string(kDeserialize) + parsed.error().message);
+  const nlohmann::json& json = *parsed;
   if (!json.is_object()) return fail(std::string(kDeserialize) + "not a JSON object");
 
   Manifest manifest;
   const auto version = json.find("version");
   if (version == json.end() || !version->is_string()) return fail(std::string(kDeserialize) + "missing field `version`");
   manifest.versionText = version->get<std::string>();
-  auto parsed = SemVer::parse(manifest.versionText);
-  if (!parsed) return fail(std::string(kDeserialize) + parsed.error().message);
-  manifest.version = *parsed;
+  auto offered = SemVer::parse(manifest.versionText);
+  if (!offered) return fail(std::string(kDeserialize) + offered.error().message);
+  manifest.version = *offered;
 
   if (const auto notes = json.find("notes"); notes != json.end() && !notes->is_null()) {
     if (!notes->is_string()) return fail(std::string(kDeserialize) + "invalid type for `notes`");
@@ -61,7 +93,7 @@ Result<Manifest> parseManifest(std::string_view body) {
   }
   if (const auto date = json.find("pub_date"); date != json.end() && !date->is_null()) {
     if (!date->is_string() || !isRfc3339(date->get_ref<const std::string&>())) {
-      return fail(std::string(kDeserialize) + "invalid value for `pub_date`: " + date->dump());
+      return fail(std::string(kDeserialize) + "invalid value for `pub_date`: " + describeJson(*date));
     }
     manifest.pubDate = date->get<std::string>();
   }
@@ -69,7 +101,7 @@ Result<Manifest> parseManifest(std::string_view body) {
   if (const auto platforms = json.find("platforms"); platforms != json.end()) {
     if (!platforms->is_object()) return fail(std::string(kDeserialize) + "`platforms` is not an object");
     for (const auto& [key, value] : platforms->items()) {
-      auto entry = entryFrom(value, "platform `" + key + "`");
+      auto entry = entryFrom(value, "platform `" + printableCut(key) + "`");
       if (!entry) return std::unexpected(entry.error());
       manifest.platforms.emplace(key, std::move(*entry));
     }

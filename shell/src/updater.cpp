@@ -9,15 +9,19 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "config.h"
 #include "minisign.h"
+#include "untrusted_json.h"
 
 namespace zelvor::update {
 namespace {
 
 constexpr std::size_t kMaxManifest = 1u << 20;
 constexpr std::size_t kMaxDownload = 1u << 30;
+constexpr std::size_t kMaxFileName = 64;
+constexpr std::string_view kNoSuccess = "update endpoint did not respond with a successful status code";
 
 std::string errnoText() { return std::strerror(errno); }
 
@@ -32,12 +36,21 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
-std::string fileNameOf(const std::string& url) {
-  std::string path = url.substr(0, url.find_first_of("?#"));
-  const auto slash = path.rfind('/');
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name.empty() || name == "." || name == "..") name = "update";
-  return name;
+// The publisher's signed word on the offered file: its version, newer than
+// the running one.
+Result<SemVer> newerSignedVersion(const minisign::PublicKey& key, std::string_view encodedSignature,
+                                  const SemVer& current, std::optional<std::string_view> data) {
+  auto signatureFile = minisign::base64Decode(encodedSignature);
+  if (!signatureFile) return fail("signature: the update's signature is not valid Base64");
+  auto comment = data ? minisign::verify(key, *signatureFile, *data) : minisign::verifyTrustedComment(key, *signatureFile);
+  if (!comment) return std::unexpected(comment.error());
+  auto version = signedVersion(*comment);
+  if (!version) return std::unexpected(version.error());
+  if (compare(*version, current) <= 0) {
+    return fail("signature: the signed version " + version->toString() + " is not newer than the running " +
+                current.toString());
+  }
+  return version;
 }
 
 }  // namespace
@@ -60,23 +73,48 @@ Settings builtInSettings() {
   return settings;
 }
 
+Result<SemVer> signedVersion(std::string_view trustedComment) {
+  constexpr std::string_view kItem = "version:";
+  std::optional<std::string_view> named;
+  while (!trustedComment.empty()) {
+    const auto start = trustedComment.find_first_not_of(" \t");
+    if (start == std::string_view::npos) break;
+    trustedComment.remove_prefix(start);
+    const auto end = trustedComment.find_first_of(" \t");
+    const std::string_view item = trustedComment.substr(0, end);
+    trustedComment.remove_prefix(item.size());
+    if (!item.starts_with(kItem)) continue;
+    if (named) return fail("signature: the trusted comment names more than one version");
+    named = item.substr(kItem.size());
+  }
+  if (!named) {
+    return fail("signature: the trusted comment names no version (sign with -t \"version:X.Y.Z file:NAME\")");
+  }
+  auto version = SemVer::parse(*named);
+  if (!version) return fail("signature: the trusted comment's " + version.error().message);
+  return version;
+}
+
 Result<std::optional<Offer>> check(const Settings& settings, HttpClient& http) {
   if (settings.endpoints.empty()) return fail("updates are not configured in this build (no endpoint)");
+  // Without the key no offer could ever be trusted: ask no one.
+  auto key = minisign::parseEncodedPublicKey(settings.publicKey);
+  if (!key) return fail("updates are not configured in this build: " + key.error().message);
   auto current = SemVer::parse(settings.currentVersion);
   if (!current) return std::unexpected(current.error());
 
-  std::string lastError = "update endpoint did not respond with a successful status code";
+  std::vector<std::string> failures;
   for (const std::string& endpoint : settings.endpoints) {
     const std::string url = fillPlaceholders(
         endpoint, {settings.currentVersion, settings.target, settings.arch, settings.bundleType});
-    auto response = http.get(url, "application/json", kMaxManifest);
+    auto response = http.get(url, "application/json", {kMaxManifest, settings.checkDeadline});
     if (!response) {
-      lastError = response.error().message;
+      failures.push_back(response.error().message);
       continue;
     }
     if (response->status == 204) return std::optional<Offer>{};
     if (response->status < 200 || response->status > 299) {
-      lastError = "update endpoint did not respond with a successful status code";
+      failures.push_back(url + ": " + std::string(kNoSuccess) + " (" + std::to_string(response->status) + ")");
       continue;
     }
     auto manifest = parseManifest(response->body);
@@ -84,38 +122,84 @@ Result<std::optional<Offer>> check(const Settings& settings, HttpClient& http) {
     if (compare(manifest->version, *current) <= 0) return std::optional<Offer>{};
     auto entry = pickPlatform(*manifest, settings.target, settings.arch, settings.bundleType);
     if (!entry) return std::unexpected(entry.error());
-    return std::optional<Offer>{Offer{manifest->versionText, manifest->notes, manifest->pubDate, *entry}};
+    // The manifest is unsigned; what the publisher signed decides.
+    auto version = newerSignedVersion(*key, entry->signature, *current, std::nullopt);
+    if (!version) return std::unexpected(version.error());
+    return std::optional<Offer>{Offer{version->toString(), manifest->notes, manifest->pubDate, *entry}};
   }
-  return fail(lastError);
+  if (failures.size() == 1) return fail(failures.front());
+  std::string all = "every update endpoint failed: ";
+  for (std::size_t i = 0; i < failures.size(); ++i) all += (i ? "; " : "") + failures[i];
+  return fail(all);
 }
 
 Result<std::string> downloadVerified(const Offer& offer, const Settings& settings, HttpClient& http) {
   auto key = minisign::parseEncodedPublicKey(settings.publicKey);
   if (!key) return fail("updates are not configured in this build: " + key.error().message);
-  auto signatureFile = minisign::base64Decode(offer.entry.signature);
-  if (!signatureFile) return fail("signature: the update's signature is not valid Base64");
+  auto current = SemVer::parse(settings.currentVersion);
+  if (!current) return std::unexpected(current.error());
+  if (!minisign::base64Decode(offer.entry.signature)) return fail("signature: the update's signature is not valid Base64");
 
-  auto response = http.get(offer.entry.url, "application/octet-stream", kMaxDownload);
+  auto response = http.get(offer.entry.url, "application/octet-stream", {kMaxDownload, settings.downloadDeadline});
   if (!response) return std::unexpected(response.error());
   if (response->status < 200 || response->status > 299) {
     return fail("download failed with status " + std::to_string(response->status));
   }
-  auto verified = minisign::verify(*key, *signatureFile, response->body);
-  if (!verified) return std::unexpected(verified.error());
+  auto version = newerSignedVersion(*key, offer.entry.signature, *current, response->body);
+  if (!version) return std::unexpected(version.error());
   return std::move(response->body);
 }
 
-Result<std::filesystem::path> saveInNewTempFolder(std::string_view bytes, std::string_view fileName) {
+Result<TempFolder> TempFolder::create() {
   std::error_code ec;
   std::string pattern = (std::filesystem::temp_directory_path(ec) / "zelvor-update-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) return fail("cannot create a temporary folder: " + errnoText());
-  const std::filesystem::path path = std::filesystem::path(pattern) / std::string(fileName);
+  return TempFolder(std::filesystem::path(pattern));
+}
+
+TempFolder::TempFolder(TempFolder&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+
+TempFolder& TempFolder::operator=(TempFolder&& other) noexcept {
+  if (this != &other) {
+    remove();
+    path_ = std::exchange(other.path_, {});
+  }
+  return *this;
+}
+
+TempFolder::~TempFolder() { remove(); }
+
+void TempFolder::remove() noexcept {
+  if (path_.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+  path_.clear();
+}
+
+std::string savedFileName(std::string_view url) {
+  std::string_view path = url.substr(0, url.find_first_of("?#"));
+  if (const auto slash = path.rfind('/'); slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  std::string name;
+  for (const char c : path.substr(0, kMaxFileName)) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                       c == '-' || c == '_';
+    name += plain ? c : '_';
+  }
+  if (name.find_first_not_of('.') == std::string::npos) name = "update";
+  return name;
+}
+
+Result<SavedFile> saveInNewTempFolder(std::string_view bytes, std::string_view fileName) {
+  auto folder = TempFolder::create();
+  if (!folder) return std::unexpected(folder.error());
+  const std::filesystem::path path = folder->path() / std::string(fileName);
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return fail("cannot write " + path.string() + ": " + errnoText());
   const bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+  const std::string writeError = errnoText();
   ::close(fd);
-  if (!ok) return fail("cannot write " + path.string() + ": " + errnoText());
-  return path;
+  if (!ok) return fail("cannot write " + path.string() + ": " + writeError);
+  return SavedFile{std::move(*folder), path};
 }
 
 std::string msiexecCommandLine(std::string_view systemFolder, std::string_view packagePath,
@@ -171,12 +255,43 @@ Result<void> replaceExecutable(const std::filesystem::path& executable, std::str
 }
 
 Result<bridge::Json> Service::check() {
+  std::unique_lock running(running_, std::try_to_lock);
+  if (!running) return fail(std::string(kAlreadyRunning));
+  return checkStep();
+}
+
+Result<bridge::Json> Service::download() {
+  std::unique_lock running(running_, std::try_to_lock);
+  if (!running) return fail(std::string(kAlreadyRunning));
+  return downloadStep();
+}
+
+Result<bridge::Json> Service::install() {
+  std::unique_lock running(running_, std::try_to_lock);
+  if (!running) return fail(std::string(kAlreadyRunning));
+  return installStep();
+}
+
+Result<bridge::Json> Service::downloadAndInstall() {
+  std::unique_lock running(running_, std::try_to_lock);
+  if (!running) return fail(std::string(kAlreadyRunning));
+  auto downloaded = downloadStep();
+  if (!downloaded) return downloaded;
+  return installStep();
+}
+
+Result<bridge::Json> Service::checkStep() {
+  {
+    // The file of an earlier offer has no use once the question is asked again.
+    std::lock_guard lock(mutex_);
+    offer_.reset();
+    downloaded_.reset();
+  }
   CurlHttpClient http(&cancelled_);
   auto offer = update::check(settings_, http);
   if (!offer) return std::unexpected(offer.error());
   std::lock_guard lock(mutex_);
   offer_ = *offer;
-  downloaded_.reset();
   if (!*offer) return bridge::Json(nullptr);
   bridge::Json answer = {{"available", true},
                          {"version", (*offer)->version},
@@ -188,60 +303,85 @@ Result<bridge::Json> Service::check() {
   return answer;
 }
 
-Result<bridge::Json> Service::download() {
+Result<bridge::Json> Service::downloadStep() {
   std::optional<Offer> offer;
   {
     std::lock_guard lock(mutex_);
     offer = offer_;
+    downloaded_.reset();
   }
   if (!offer) return fail("no update to download: check for one first");
   if (auto blocked = replaceBlocked(executable_)) return fail("update not installed: " + *blocked);
   CurlHttpClient http(&cancelled_);
   auto bytes = downloadVerified(*offer, settings_, http);
   if (!bytes) return std::unexpected(bytes.error());
-  auto saved = saveInNewTempFolder(*bytes, fileNameOf(offer->entry.url));
+  auto saved = saveInNewTempFolder(*bytes, savedFileName(offer->entry.url));
   if (!saved) return std::unexpected(saved.error());
   std::lock_guard lock(mutex_);
-  downloaded_ = *saved;
+  downloaded_ = std::move(*saved);
   return bridge::Json{{"version", offer->version}};
 }
 
-Result<bridge::Json> Service::install() {
-  std::optional<std::filesystem::path> file;
+Result<bridge::Json> Service::installStep() {
+  // Taken out: the folder goes when this step ends, installed or not.
+  std::optional<SavedFile> saved;
   {
     std::lock_guard lock(mutex_);
-    file = downloaded_;
+    saved.swap(downloaded_);
   }
-  if (!file) return fail("no verified update to install: download it first");
+  if (!saved) return fail("no verified update to install: download it first");
   if (auto blocked = replaceBlocked(executable_)) return fail("update not installed: " + *blocked);
-  std::ifstream in(*file, std::ios::binary);
+  std::ifstream in(saved->file, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (!in.good() && !in.eof()) return fail("cannot read the downloaded update");
   auto replaced = replaceExecutable(executable_, bytes);
   if (!replaced) return std::unexpected(replaced.error());
-  std::error_code ec;
-  std::filesystem::remove_all(file->parent_path(), ec);
-  std::lock_guard lock(mutex_);
-  downloaded_.reset();
   return bridge::Json(nullptr);
 }
 
-Result<bridge::Json> Service::downloadAndInstall() {
-  auto downloaded = download();
-  if (!downloaded) return downloaded;
-  return install();
-}
-
 void addUpdater(bridge::Dispatcher& dispatcher, Service& service, Background background) {
-  const auto operation = [&service, background](Result<bridge::Json> (Service::*method)()) {
-    return [&service, background, method](const bridge::Json&, bridge::Reply reply) {
-      background([&service, method] { return (service.*method)(); }, std::move(reply));
+  struct InFlight {
+    std::mutex mutex;
+    std::string op;  // "" when no step runs
+    std::vector<bridge::Reply> waiting;
+  };
+  auto inFlight = std::make_shared<InFlight>();
+  const auto operation = [&service, background, inFlight](std::string op, Result<bridge::Json> (Service::*method)()) {
+    return [&service, background, inFlight, op, method](const bridge::Json&, bridge::Reply reply) {
+      bool refused = false;
+      bool start = false;
+      {
+        std::lock_guard lock(inFlight->mutex);
+        if (inFlight->op.empty()) {
+          inFlight->op = op;
+          start = true;
+        }
+        if (inFlight->op == op) {
+          inFlight->waiting.push_back(std::move(reply));
+        } else {
+          refused = true;
+        }
+      }
+      if (refused) {
+        reply(fail(std::string(kAlreadyRunning)));
+        return;
+      }
+      if (!start) return;
+      background([&service, method] { return (service.*method)(); }, [inFlight](Result<bridge::Json> result) {
+        std::vector<bridge::Reply> waiting;
+        {
+          std::lock_guard lock(inFlight->mutex);
+          waiting.swap(inFlight->waiting);
+          inFlight->op.clear();
+        }
+        for (bridge::Reply& each : waiting) each(result);
+      });
     };
   };
-  dispatcher.add("update.check", operation(&Service::check));
-  dispatcher.add("update.download", operation(&Service::download));
-  dispatcher.add("update.install", operation(&Service::install));
-  dispatcher.add("update.downloadAndInstall", operation(&Service::downloadAndInstall));
+  dispatcher.add("update.check", operation("update.check", &Service::check));
+  dispatcher.add("update.download", operation("update.download", &Service::download));
+  dispatcher.add("update.install", operation("update.install", &Service::install));
+  dispatcher.add("update.downloadAndInstall", operation("update.downloadAndInstall", &Service::downloadAndInstall));
 }
 
 }  // namespace zelvor::update

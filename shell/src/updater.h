@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -24,26 +25,61 @@ struct Settings {
   std::string target;      // operating system: "linux", "windows"
   std::string arch;        // "x86_64"
   std::string bundleType;  // installer kind: "bin" (one executable), "msi"
+  // Each request ends by these, however slowly its answer trickles in.
+  std::chrono::milliseconds checkDeadline{30'000};
+  std::chrono::milliseconds downloadDeadline{15 * 60'000};
 };
 
 // What this build was configured with.
 Settings builtInSettings();
 
 struct Offer {
-  std::string version;
+  std::string version;  // as the publisher signed it, not as the unsigned manifest claims
   std::optional<std::string> notes;
   std::optional<std::string> date;
   PlatformEntry entry;
 };
 
-// Nothing when the endpoint has nothing newer (or answers 204).
+// The version a publisher's trusted comment names, as in
+// `version:0.2.0 file:zelvor` (items apart by spaces or tabs).
+Result<SemVer> signedVersion(std::string_view trustedComment);
+
+// Nothing when the endpoint has nothing newer (or answers 204). An offer's
+// version is the one its signature's trusted comment names, which must be
+// newer than the running one.
 Result<std::optional<Offer>> check(const Settings& settings, HttpClient& http);
 
-// The offered file's bytes, only once its signature checks out.
+// The offered file's bytes, only once its signature checks out and names a
+// version newer than the running one.
 Result<std::string> downloadVerified(const Offer& offer, const Settings& settings, HttpClient& http);
 
-// Writes `bytes` as `fileName` into a new private temporary folder.
-Result<std::filesystem::path> saveInNewTempFolder(std::string_view bytes, std::string_view fileName);
+// A new private temporary folder, removed with all it holds when this goes.
+class TempFolder {
+ public:
+  static Result<TempFolder> create();
+  TempFolder(TempFolder&& other) noexcept;
+  TempFolder& operator=(TempFolder&& other) noexcept;
+  ~TempFolder();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  explicit TempFolder(std::filesystem::path path) : path_(std::move(path)) {}
+  void remove() noexcept;
+  std::filesystem::path path_;
+};
+
+struct SavedFile {
+  TempFolder folder;
+  std::filesystem::path file;
+};
+
+// The name to save a download under: the address's last part, cut short and
+// made of plain characters; "update" when nothing is left.
+std::string savedFileName(std::string_view url);
+
+// Writes `bytes` as `fileName` into a new private temporary folder; the folder
+// goes when the result does, and at once when writing fails.
+Result<SavedFile> saveInNewTempFolder(std::string_view bytes, std::string_view fileName);
 
 // The Windows installer service's command line for a downloaded package.
 std::string msiexecCommandLine(std::string_view systemFolder, std::string_view packagePath,
@@ -64,6 +100,8 @@ class Service {
   Service(Settings settings, std::filesystem::path executable)
       : settings_(std::move(settings)), executable_(std::move(executable)) {}
 
+  // One step at a time: a step asked for while another runs fails with
+  // kAlreadyRunning. A new check or download drops the file of the last one.
   Result<bridge::Json> check();
   Result<bridge::Json> download();
   Result<bridge::Json> install();
@@ -73,18 +111,27 @@ class Service {
   const Settings& settings() const { return settings_; }
 
  private:
+  Result<bridge::Json> checkStep();
+  Result<bridge::Json> downloadStep();
+  Result<bridge::Json> installStep();
+
   Settings settings_;
   std::filesystem::path executable_;
   std::atomic<bool> cancelled_{false};
-  std::mutex mutex_;
+  std::mutex running_;  // held for the length of a step
+  std::mutex mutex_;    // guards the two below
   std::optional<Offer> offer_;
-  std::optional<std::filesystem::path> downloaded_;
+  std::optional<SavedFile> downloaded_;
 };
+
+inline constexpr std::string_view kAlreadyRunning = "update: another update step is already running";
 
 // Runs `work` away from the page's thread and hands its result to `reply`
 // back on it.
 using Background = std::function<void(std::function<Result<bridge::Json>()> work, bridge::Reply reply)>;
 
+// A page that asks again for the step under way gets that step's outcome;
+// asking for another step meanwhile is refused with kAlreadyRunning.
 void addUpdater(bridge::Dispatcher& dispatcher, Service& service, Background background);
 
 }  // namespace zelvor::update

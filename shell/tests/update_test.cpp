@@ -12,14 +12,23 @@
 #include <fstream>
 #include <filesystem>
 #include <functional>
+#include <condition_variable>
+#include <future>
+#include <optional>
+#include <tuple>
+#include <set>
 #include <map>
+#include <mutex>
 #include <thread>
 
+#include "bridge.h"
+#include "config.h"
 #include "minisign.h"
 #include "semver.h"
 #include "test_support.h"
 #include "update_manifest.h"
 #include "updater.h"
+#include "worker.h"
 
 namespace fs = std::filesystem;
 using namespace zelvor;
@@ -52,7 +61,8 @@ struct SigningKey {
     return sig;
   }
 
-  std::string signatureFile(std::string_view data, bool prehashed = true, std::string trusted = "timestamp:1 file:x") const {
+  std::string signatureFile(std::string_view data, bool prehashed = true,
+                            std::string trusted = "timestamp:1 version:0.2.0 file:x") const {
     std::string message(data);
     if (prehashed) {
       unsigned char hash[crypto_generichash_BYTES_MAX];
@@ -120,6 +130,37 @@ TEST(UpdateManifest, ShapesAndErrors) {
   }
 }
 
+TEST(UpdateManifest, HostileAnswersFailWithShortMessages) {
+  const std::string longText(44 * 1024, '4');
+  const std::string nested = std::string(100000, '[') + std::string(100000, ']');
+  const std::string rest = R"("version":"0.2.0","url":"u","signature":"s")";
+  const std::pair<std::string, std::string> cases[] = {
+      {"{" + rest + R"(,"pub_date":")" + longText + "\"}", "invalid value for `pub_date`: a string \"4444"},
+      {"{" + rest + R"(,"pub_date":)" + nested + "}", "nested deeper than 64 levels"},
+      {"{" + rest + R"(,"pub_date":{"year":2026}})", "invalid value for `pub_date`: an object"},
+      {"{" + rest + R"(,"pub_date":[1,2]})", "invalid value for `pub_date`: an array"},
+      {"{" + rest + R"(,"pub_date":"\u0000\n<b>"})", "invalid value for `pub_date`: a string \"?\?<b>\""},
+      {R"({"url":"u","signature":"s","version":")" + longText + "\"}", "invalid version: 4444"},
+      {R"({"version":"0.2.0","platforms":{")" + longText + R"(":5}})", "platform `4444"},
+  };
+  for (const auto& [body, message] : cases) {
+    auto parsed = update::parseManifest(body);
+    ASSERT_FALSE(parsed) << message;
+    EXPECT_NE(parsed.error().message.find(message), std::string::npos) << parsed.error().message.substr(0, 300);
+    EXPECT_LT(parsed.error().message.size(), 160u) << message;
+  }
+  for (const char* bad : {"", "2026-12-01T10:00:00", "2026-12-01T10:00:00.Z", "2026-12-01T24:00:00Z",
+                          "2026-12-01T10:60:00Z", "2026-12-01T10:00:00+05:4", "2026-12-01T10:00:00+0545",
+                          "2025-02-29T00:00:00Z", "2026-13-01T00:00:00Z", "2026-12-01T10:00:00Zjunk",
+                          "2026/12/01T10:00:00Z", "2026-12-01X10:00:00Z", "+026-12-01T10:00:00Z"}) {
+    EXPECT_FALSE(update::isRfc3339(bad)) << bad;
+  }
+  EXPECT_FALSE(update::isRfc3339("2026-12-01T10:00:00." + std::string(100, '1') + "Z"));
+  for (const char* good : {"2026-12-01 10:00:00Z", "2026-12-31T23:59:60Z", "2026-12-01T10:00:00.123456789+05:45"}) {
+    EXPECT_TRUE(update::isRfc3339(good)) << good;
+  }
+}
+
 TEST(UpdateManifest, PlaceholdersAreFilledInBothForms) {
   EXPECT_EQ(update::fillPlaceholders("https://h/u/{{target}}/{{arch}}/{{current_version}}?k=%7B%7Bbundle_type%7D%7D",
                                      {"0.1.0", "linux", "x86_64", "bin"}),
@@ -132,7 +173,7 @@ TEST(Minisign, VerifiesBothFormsAndRefusesEveryFault) {
   const std::string data = "installer bytes \x01\x02";
   auto pub = minisign::parseEncodedPublicKey(key.setting());
   ASSERT_TRUE(pub) << pub.error().message;
-  EXPECT_EQ(*minisign::verify(*pub, key.signatureFile(data), data), "timestamp:1 file:x");
+  EXPECT_EQ(*minisign::verify(*pub, key.signatureFile(data), data), "timestamp:1 version:0.2.0 file:x");
   EXPECT_TRUE(minisign::verify(*pub, key.signatureFile(data, false), data));
 
   std::string tamperedData = data;
@@ -158,6 +199,75 @@ TEST(Minisign, VerifiesBothFormsAndRefusesEveryFault) {
   EXPECT_FALSE(minisign::parseEncodedPublicKey(minisign::base64Encode("untrusted comment: x\nAAAA\n")));
 }
 
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (auto end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+    out.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+TEST(Minisign, ReadsTheFileAsTheMinisignToolDoes) {
+  const SigningKey key;
+  const std::string data = "installer bytes";
+  const auto pub = *minisign::parseEncodedPublicKey(key.setting());
+  const std::string good = key.signatureFile(data);
+  const std::string comment = "timestamp:1 version:0.2.0 file:x";
+
+  const std::pair<std::string, std::string> accepted[] = {
+      {key.signatureFile(data, true, "version:0.2.0 file:zelvor  "), "version:0.2.0 file:zelvor  "},
+      {key.signatureFile(data, true, "version:0.2.0\tfile:zelvor\t"), "version:0.2.0\tfile:zelvor\t"},
+      {good + "\n", comment},
+      {good + "\n\r\n\n", comment},
+      {replaced(good, "\n", "\r\n"), comment},
+      {good.substr(0, good.size() - 1), comment},
+  };
+  for (const auto& [file, expected] : accepted) {
+    auto verified = minisign::verify(pub, file, data);
+    ASSERT_TRUE(verified) << verified.error().message << "\n" << file;
+    EXPECT_EQ(*verified, expected);
+  }
+
+  const auto l = linesOf(good);
+  ASSERT_EQ(l.size(), 4u);
+  std::string otherAlgorithm = *minisign::base64Decode(l[1]);
+  otherAlgorithm[1] = 'X';
+  const std::pair<std::string, std::string> refused[] = {
+      {"", "not a minisign signature file"},
+      {"signature\n" + l[1] + "\n" + l[2] + "\n" + l[3] + "\n", "not a minisign signature file"},
+      {"untrusted comment: " + std::string(2000, 'x') + "\n" + l[1] + "\n" + l[2] + "\n" + l[3] + "\n",
+       "untrusted comment too long"},
+      {l[0] + "\n", "the signature line is missing"},
+      {l[0] + "\n" + l[1] + " \n" + l[2] + "\n" + l[3] + "\n", "bad signature line"},
+      {l[0] + "\n" + minisign::base64Encode(otherAlgorithm) + "\n" + l[2] + "\n" + l[3] + "\n", "unsupported algorithm"},
+      {l[0] + "\n" + l[1] + "\n", "the trusted comment line is missing"},
+      {l[0] + "\n" + l[1] + "\n" + l[0] + "\n" + l[3] + "\n", "the third line is not a trusted comment"},
+      {key.signatureFile(data, true, std::string(9000, 'c')), "trusted comment too long"},
+      {l[0] + "\n" + l[1] + "\n" + l[2] + "\n", "the global signature line is missing"},
+      {l[0] + "\n" + l[1] + "\n" + l[2] + "\n" + l[1] + "\n", "bad global signature line"},
+      {good + "\nmore\n", "unexpected text after the global signature"},
+      {replaced(good, "file:x", std::string("file:x\0y", 8)), "NUL byte"},
+      {good + std::string(20000, '\n'), "larger than a minisign signature file"},
+  };
+  std::set<std::string> messages;
+  for (const auto& [file, reason] : refused) {
+    auto result = minisign::verify(pub, file, data);
+    ASSERT_FALSE(result) << reason;
+    EXPECT_NE(result.error().message.find(reason), std::string::npos) << reason << ": " << result.error().message;
+    messages.insert(result.error().message);
+  }
+  EXPECT_EQ(messages.size(), std::size(refused) - 1) << "every fault has its own message (two cases share one)";
+}
+
 TEST(Minisign, AcceptsSignaturesOfTheMinisignTool) {
   if (std::system("command -v minisign >/dev/null 2>&1") != 0) GTEST_SKIP() << "minisign is not installed";
   const fs::path dir = fs::temp_directory_path() / ("zelvor-minisign-" + std::to_string(::getpid()));
@@ -167,11 +277,14 @@ TEST(Minisign, AcceptsSignaturesOfTheMinisignTool) {
     std::ofstream(dir / "file.bin", std::ios::binary) << "a real installer";
   }
   ASSERT_EQ(std::system(("minisign -G -W -f -p " + d + "/k.pub -s " + d + "/k.key >/dev/null 2>&1").c_str()), 0);
-  ASSERT_EQ(std::system(("minisign -S -s " + d + "/k.key -m " + d + "/file.bin -t 'file:file.bin' >/dev/null 2>&1").c_str()), 0);
+  // Trailing spaces are signed as they are; a blank line after the file is harmless.
+  ASSERT_EQ(std::system(("minisign -S -s " + d + "/k.key -m " + d +
+                         "/file.bin -t 'version:0.2.0 file:file.bin  ' >/dev/null 2>&1").c_str()), 0);
   auto pub = minisign::parsePublicKey(test::readFile(dir / "k.pub"));
   ASSERT_TRUE(pub) << pub.error().message;
-  auto verified = minisign::verify(*pub, test::readFile(dir / "file.bin.minisig"), "a real installer");
-  EXPECT_TRUE(verified) << (verified ? "" : verified.error().message);
+  auto verified = minisign::verify(*pub, test::readFile(dir / "file.bin.minisig") + "\n", "a real installer");
+  ASSERT_TRUE(verified) << verified.error().message;
+  EXPECT_EQ(*verified, "version:0.2.0 file:file.bin  ");
   EXPECT_FALSE(minisign::verify(*pub, test::readFile(dir / "file.bin.minisig"), "a real installer!"));
   fs::remove_all(dir);
 }
@@ -191,7 +304,14 @@ class Endpoint {
   Endpoint() {
     port_ = server_.bind_to_any_port("127.0.0.1");
     server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
-      accepts_.push_back(req.get_header_value("Accept"));
+      {
+        std::lock_guard lock(mutex_);
+        accepts_.push_back(req.get_header_value("Accept"));
+      }
+      if (const auto custom = handlers_.find(req.path); custom != handlers_.end()) {
+        custom->second(req, res);
+        return;
+      }
       const auto it = routes_.find(req.path);
       if (it == routes_.end()) {
         res.status = 404;
@@ -208,14 +328,21 @@ class Endpoint {
     thread_.join();
   }
   void answer(const std::string& path, int status, std::string body) { routes_[path] = {status, std::move(body)}; }
+  // Set up before the first request.
+  void handle(const std::string& path, httplib::Server::Handler handler) { handlers_[path] = std::move(handler); }
   std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-  const std::vector<std::string>& accepts() const { return accepts_; }
+  std::vector<std::string> accepts() const {
+    std::lock_guard lock(mutex_);
+    return accepts_;
+  }
 
  private:
   httplib::Server server_;
   std::thread thread_;
   int port_ = 0;
   std::map<std::string, std::pair<int, std::string>> routes_;
+  std::map<std::string, httplib::Server::Handler> handlers_;
+  mutable std::mutex mutex_;
   std::vector<std::string> accepts_;
 };
 
@@ -263,7 +390,8 @@ TEST(UpdateFlow, TableOfEndpointAnswers) {
       {"first endpoint fails, second answers", {"/broken", "/plain-platform"}, "0.2.0", "", ""},
       {"unreachable endpoint, second answers", {"http://127.0.0.1:1/x", "/flat"}, "0.2.0", "", ""},
       {"every endpoint fails", {"/broken", "/missing"}, "", "did not respond with a successful status code", ""},
-      {"signature from another key", {"/stranger"}, "0.2.0", "", "another key"},
+      // The trusted comment is checked before anything is downloaded.
+      {"signature from another key", {"/stranger"}, "", "another key", ""},
       {"tampered download", {"/tampered"}, "0.2.0", "", "does not match"},
   };
   for (const Case& c : cases) {
@@ -292,10 +420,10 @@ TEST(UpdateFlow, TableOfEndpointAnswers) {
       EXPECT_NE(bytes.error().message.find(c.downloadError), std::string::npos) << c.name << ": " << bytes.error().message;
     }
   }
-  ASSERT_FALSE(endpoint.accepts().empty());
-  EXPECT_EQ(endpoint.accepts().front(), "application/json");
-  EXPECT_NE(std::find(endpoint.accepts().begin(), endpoint.accepts().end(), "application/octet-stream"),
-            endpoint.accepts().end());
+  const auto accepts = endpoint.accepts();
+  ASSERT_FALSE(accepts.empty());
+  EXPECT_EQ(accepts.front(), "application/json");
+  EXPECT_NE(std::find(accepts.begin(), accepts.end(), "application/octet-stream"), accepts.end());
 }
 
 class InstallFolder : public ::testing::Test {
@@ -349,9 +477,11 @@ TEST_F(InstallFolder, NothingIsReplacedWhenAnythingIsWrong) {
   endpoint.answer("/stranger.json", 200, manifestFor("/files/zelvor", stranger.signatureFile(program)));
   endpoint.answer("/script.json", 200, manifestFor("/files/script", key.signatureFile("#!/bin/sh\necho not a program\n")));
   const std::string before = test::readFile(exe_);
-  for (const char* path : {"/stranger.json", "/script.json"}) {
+  const std::pair<const char*, const char*> refusals[] = {{"/stranger.json", "check"}, {"/script.json", "install"}};
+  for (const auto& [path, step] : refusals) {
     update::Service service({{endpoint.url(path)}, key.setting(), "0.1.0", "linux", "x86_64", "bin"}, exe_);
-    ASSERT_TRUE(service.check()) << path;
+    const bool checked = static_cast<bool>(service.check());
+    EXPECT_EQ(checked, std::string(step) != "check") << path;
     EXPECT_FALSE(service.downloadAndInstall()) << path;
     EXPECT_EQ(test::readFile(exe_), before) << path;
   }
@@ -416,6 +546,321 @@ TEST(UpdateFlow, BuildWithoutAKeyRefusesToDownload) {
   auto result = update::downloadVerified(offer, {{"http://127.0.0.1:1/"}, "", "0.1.0", "linux", "x86_64", "bin"}, http);
   ASSERT_FALSE(result);
   EXPECT_NE(result.error().message.find("not configured"), std::string::npos);
+}
+
+TEST(UpdateFlow, EveryEndpointsFailureIsReported) {
+  const SigningKey key;
+  Endpoint endpoint;
+  endpoint.answer("/broken", 500, "error");
+  update::Settings settings{{endpoint.url("/broken"), "http://127.0.0.1:1/x", endpoint.url("/missing")},
+                            key.setting(), "0.1.0", "linux", "x86_64", "bin"};
+  CurlHttpClient http;
+  auto offer = update::check(settings, http);
+  ASSERT_FALSE(offer);
+  const std::string& message = offer.error().message;
+  for (const char* part : {"every update endpoint failed", "/broken: update endpoint did not respond with a successful status code (500)",
+                           "127.0.0.1:1/x: ", "/missing: update endpoint did not respond with a successful status code (404)"}) {
+    EXPECT_NE(message.find(part), std::string::npos) << part << "\n" << message;
+  }
+}
+
+// A manifest is unsigned: only the version in the signature's trusted comment counts.
+TEST(UpdateFlow, TheSignedVersionDecides) {
+  const SigningKey key;
+  Endpoint endpoint;
+  const std::string program = elf("new program");
+  endpoint.answer("/files/zelvor", 200, program);
+  struct Case {
+    const char* name;
+    const char* claimed;
+    const char* signedComment;
+    std::string offered;  // "" when the check fails
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a claim above the signed version offers the signed one", "9.9.9", "version:0.2.0 file:zelvor", "0.2.0", ""},
+      {"items apart by tabs, as minisign writes its own", "0.2.0", "timestamp:1\tversion:0.3.0\tfile:zelvor", "0.3.0", ""},
+      {"an older signed build under a newer claim", "9.9.9", "version:0.0.9 file:zelvor", "",
+       "signed version 0.0.9 is not newer than the running 0.1.0"},
+      {"the running version signed again", "0.2.0", "version:0.1.0 file:zelvor", "", "is not newer than the running"},
+      {"a trusted comment without a version", "0.2.0", "timestamp:1 file:zelvor", "", "names no version"},
+      {"two versions", "0.2.0", "version:0.2.0 version:0.3.0", "", "more than one version"},
+      {"not a version", "0.2.0", "version:latest file:zelvor", "", "invalid version: latest"},
+  };
+  for (const Case& c : cases) {
+    endpoint.answer("/update.json", 200,
+                    std::string("{\"version\":\"") + c.claimed + "\",\"url\":\"" + endpoint.url("/files/zelvor") +
+                        "\",\"signature\":\"" + minisign::base64Encode(key.signatureFile(program, true, c.signedComment)) +
+                        "\"}");
+    const update::Settings settings{{endpoint.url("/update.json")}, key.setting(), "0.1.0", "linux", "x86_64", "bin"};
+    CurlHttpClient http;
+    auto offer = update::check(settings, http);
+    if (!c.error.empty()) {
+      ASSERT_FALSE(offer) << c.name;
+      EXPECT_NE(offer.error().message.find(c.error), std::string::npos) << c.name << ": " << offer.error().message;
+      continue;
+    }
+    ASSERT_TRUE(offer && *offer) << c.name << ": " << (offer ? "no offer" : offer.error().message);
+    EXPECT_EQ((*offer)->version, c.offered) << c.name;
+    EXPECT_TRUE(update::downloadVerified(**offer, settings, http)) << c.name;
+  }
+
+  // The download refuses an older build by itself, whatever a check said.
+  const update::Offer forged{"9.9.9", {}, {},
+                             {endpoint.url("/files/zelvor"),
+                              minisign::base64Encode(key.signatureFile(program, true, "version:0.0.9 file:zelvor"))}};
+  CurlHttpClient http;
+  auto bytes = update::downloadVerified(forged, {{endpoint.url("/none")}, key.setting(), "0.1.0", "linux", "x86_64", "bin"}, http);
+  ASSERT_FALSE(bytes);
+  EXPECT_NE(bytes.error().message.find("is not newer"), std::string::npos) << bytes.error().message;
+}
+
+// --- transport ----------------------------------------------------------------
+
+TEST(Transport, OnlyHttpsLeavesThisMachine) {
+  const std::pair<const char*, bool> addresses[] = {
+      {"https://zelvor.app/updates/update.json", true}, {"http://127.0.0.1:8080/u.json", true},
+      {"http://127.9.9.9/u.json", true},               {"http://[::1]:8080/u.json", true},
+      {"http://localhost/u.json", true},               {"http://zelvor.app/updates/update.json", false},
+      {"http://127.0.0.1.example.org/u.json", false},  {"http://10.0.0.1/u.json", false},
+      {"ftp://127.0.0.1/u.json", false},               {"file:///etc/passwd", false},
+      {"not an address", false},
+  };
+  for (const auto& [url, allowed] : addresses) EXPECT_EQ(static_cast<bool>(checkAddress(url)), allowed) << url;
+  const std::tuple<const char*, const char*, bool> redirects[] = {
+      {"https://zelvor.app/u.json", "https://cdn.zelvor.app/u.json", true},
+      {"https://zelvor.app/u.json", "http://127.0.0.1/u.json", false},
+      {"https://zelvor.app/u.json", "http://zelvor.app/u.json", false},
+      {"http://127.0.0.1/u.json", "https://zelvor.app/u.json", true},
+      {"http://127.0.0.1/u.json", "http://127.0.0.1:9/u.json", true},
+      {"http://127.0.0.1/u.json", "http://zelvor.app/u.json", false},
+  };
+  for (const auto& [from, to, allowed] : redirects) {
+    EXPECT_EQ(static_cast<bool>(checkRedirect(from, to)), allowed) << from << " -> " << to;
+  }
+}
+
+TEST(Transport, EveryHopIsCheckedAndEveryRequestEnds) {
+  const SigningKey key;
+  Endpoint endpoint;
+  endpoint.answer("/none", 204, "");
+  endpoint.handle("/to-elsewhere", [](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("http://zelvor.invalid/update.json");
+  });
+  endpoint.handle("/to-none", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/none"); });
+  endpoint.handle("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+  // Two bytes a second of a manifest that never ends.
+  endpoint.handle("/trickle", [](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/json", [](std::size_t, httplib::DataSink& sink) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      return sink.is_writable() && sink.write(" ", 1);
+    });
+  });
+  struct Case {
+    const char* name;
+    std::string endpoint;
+    std::string error;  // "" = no update
+  };
+  const Case cases[] = {
+      {"plain http to another machine", "http://zelvor.invalid/update.json", "must use https"},
+      {"a redirect on this machine", endpoint.url("/to-none"), ""},
+      {"a redirect to plain http elsewhere", endpoint.url("/to-elsewhere"), "refused a redirect"},
+      {"endless redirects", endpoint.url("/loop"), "too many redirects"},
+      {"a trickling answer", endpoint.url("/trickle"), "no complete answer within 1 s"},
+  };
+  for (const Case& c : cases) {
+    update::Settings settings{{c.endpoint}, key.setting(), "0.1.0", "linux", "x86_64", "bin"};
+    settings.checkDeadline = std::chrono::seconds(1);
+    CurlHttpClient http;
+    const auto started = std::chrono::steady_clock::now();
+    auto offer = update::check(settings, http);
+    if (c.error.empty()) {
+      ASSERT_TRUE(offer) << c.name << ": " << offer.error().message;
+      EXPECT_FALSE(*offer) << c.name;
+      continue;
+    }
+    ASSERT_FALSE(offer) << c.name;
+    EXPECT_NE(offer.error().message.find(c.error), std::string::npos) << c.name << ": " << offer.error().message;
+    // Generous against a loaded machine; without a deadline the trickle never ends.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << c.name;
+  }
+}
+
+// --- one step at a time, on one worker thread --------------------------------------
+
+std::size_t threadCount() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& task : fs::directory_iterator("/proc/self/task")) ++count;
+  return count;
+}
+
+// The window's runner, with replies handed back on the worker instead of a main loop.
+update::Background on(Worker& worker) {
+  return [&worker](std::function<Result<bridge::Json>()> work, bridge::Reply reply) {
+    auto shared = std::make_shared<bridge::Reply>(std::move(reply));
+    if (!worker.post([work = std::move(work), shared] { (*shared)(work()); })) (*shared)(fail("busy"));
+  };
+}
+
+struct Replies {
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::vector<Result<bridge::Json>> results;
+
+  bridge::Reply collector() {
+    return [this](Result<bridge::Json> result) {
+      std::lock_guard lock(mutex);
+      results.push_back(std::move(result));
+      arrived.notify_all();
+    };
+  }
+  void waitFor(std::size_t count) {
+    std::unique_lock lock(mutex);
+    arrived.wait(lock, [&] { return results.size() >= count; });
+  }
+};
+
+const bridge::Caller kOwnPage{"main", std::string(config::kOrigin)};
+
+TEST(UpdateRunner, AThousandBridgeCallsAddNoThread) {
+  const SigningKey key;
+  Endpoint endpoint;
+  endpoint.answer("/none", 204, "");
+  update::Service service({{endpoint.url("/none")}, key.setting(), "0.1.0", "linux", "x86_64", "bin"}, "/nonexistent/zelvor");
+  Worker worker;
+  bridge::Dispatcher dispatcher{std::string(config::kOrigin)};
+  update::addUpdater(dispatcher, service, on(worker));
+  Replies replies;
+  dispatcher.handle(kOwnPage, R"({"op":"update.check"})", replies.collector());
+  replies.waitFor(1);
+  const std::size_t before = threadCount();
+  for (std::size_t i = 2; i <= 1000; ++i) {
+    dispatcher.handle(kOwnPage, R"({"op":"update.check"})", replies.collector());
+    replies.waitFor(i);
+  }
+  EXPECT_EQ(threadCount(), before);
+  for (const auto& result : replies.results) {
+    ASSERT_TRUE(result) << result.error().message;
+    EXPECT_TRUE(result->is_null());
+  }
+}
+
+TEST(UpdateRunner, AStepAskedForWhileOneRunsSharesOrIsRefused) {
+  const SigningKey key;
+  Endpoint endpoint;
+  std::promise<void> arrived;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  endpoint.handle("/slow", [&arrived, released](const httplib::Request&, httplib::Response& res) {
+    arrived.set_value();
+    released.wait();
+    res.status = 204;
+  });
+  update::Service service({{endpoint.url("/slow")}, key.setting(), "0.1.0", "linux", "x86_64", "bin"}, "/nonexistent/zelvor");
+  Worker worker;
+  bridge::Dispatcher dispatcher{std::string(config::kOrigin)};
+  update::addUpdater(dispatcher, service, on(worker));
+
+  Replies checks;
+  dispatcher.handle(kOwnPage, R"({"op":"update.check"})", checks.collector());
+  arrived.get_future().wait();
+  dispatcher.handle(kOwnPage, R"({"op":"update.check"})", checks.collector());
+  Replies other;
+  dispatcher.handle(kOwnPage, R"({"op":"update.downloadAndInstall"})", other.collector());
+  other.waitFor(1);
+  ASSERT_FALSE(other.results[0]);
+  EXPECT_EQ(other.results[0].error().message, update::kAlreadyRunning);
+  auto direct = service.download();
+  ASSERT_FALSE(direct);
+  EXPECT_EQ(direct.error().message, update::kAlreadyRunning);
+
+  release.set_value();
+  checks.waitFor(2);
+  for (const auto& result : checks.results) {
+    ASSERT_TRUE(result) << result.error().message;
+    EXPECT_TRUE(result->is_null());
+  }
+  EXPECT_EQ(endpoint.accepts().size(), 1u) << "the second check shared the first one's request";
+}
+
+// --- temporary files --------------------------------------------------------------
+
+// TMPDIR pointed at a folder of the test's own, to list what is left in it.
+class TempRoot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("zelvor-tmp-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    if (const char* before = std::getenv("TMPDIR")) saved_ = before;
+    ::setenv("TMPDIR", root_.c_str(), 1);
+  }
+  void TearDown() override {
+    if (saved_) ::setenv("TMPDIR", saved_->c_str(), 1); else ::unsetenv("TMPDIR");
+    fs::remove_all(root_);
+  }
+  std::vector<std::string> listing() const {
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(root_)) names.push_back(item.path().filename().string());
+    return names;
+  }
+  fs::path root_;
+  std::optional<std::string> saved_;
+};
+
+TEST_F(TempRoot, NoTemporaryFolderOutlivesItsUse) {
+  const SigningKey key;
+  Endpoint endpoint;
+  const std::string script = "#!/bin/sh\necho not a program\n";
+  const std::string program = elf("new program");
+  const std::string longName = "/files/" + std::string(300, 'z');
+  endpoint.answer("/files/script", 200, script);
+  endpoint.answer(longName, 200, program);
+  const auto manifest = [&](const std::string& file, const std::string& bytes) {
+    return "{\"version\":\"0.2.0\",\"url\":\"" + endpoint.url(file) + "\",\"signature\":\"" +
+           minisign::base64Encode(key.signatureFile(bytes)) + "\"}";
+  };
+  endpoint.answer("/script.json", 200, manifest("/files/script", script));
+  endpoint.answer("/long.json", 200, manifest(longName, program));
+  const fs::path exe = root_ / "no-such-folder" / "zelvor";
+  const auto settingsFor = [&](const std::string& path) {
+    return update::Settings{{endpoint.url(path)}, key.setting(), "0.1.0", "linux", "x86_64", "bin"};
+  };
+
+  for (const char* path : {"/script.json", "/long.json"}) {
+    update::Service service(settingsFor(path), exe);
+    ASSERT_TRUE(service.check()) << path;
+    auto installed = service.downloadAndInstall();
+    ASSERT_FALSE(installed) << path;
+    EXPECT_EQ(listing(), std::vector<std::string>{}) << path << ": " << installed.error().message;
+  }
+
+  update::Service service(settingsFor("/long.json"), exe);
+  ASSERT_TRUE(service.check());
+  auto downloaded = service.download();
+  ASSERT_TRUE(downloaded) << downloaded.error().message << " (a long name is cut, not refused)";
+  ASSERT_EQ(listing().size(), 1u);
+  ASSERT_TRUE(service.download());
+  EXPECT_EQ(listing().size(), 1u) << "a second download replaces the first";
+  ASSERT_TRUE(service.check());
+  EXPECT_EQ(listing(), std::vector<std::string>{}) << "a new check drops the last download";
+  ASSERT_TRUE(service.download());
+  {
+    update::Service gone(settingsFor("/long.json"), exe);
+    ASSERT_TRUE(gone.check());
+    ASSERT_TRUE(gone.download());
+  }
+  EXPECT_EQ(listing().size(), 1u) << "the service's own download goes with it";
+
+  const std::pair<const char*, const char*> names[] = {
+      {"https://h/files/zelvor_0.2.0.msi?x=1", "zelvor_0.2.0.msi"},
+      {"https://h/files/", "update"},
+      {"https://h/..", "update"},
+      {"https://h/a%2F..%2Fb", "a_2F.._2Fb"},
+  };
+  for (const auto& [url, name] : names) EXPECT_EQ(update::savedFileName(url), name) << url;
+  EXPECT_EQ(update::savedFileName("https://h/" + std::string(300, 'z')).size(), 64u);
 }
 
 }  // namespace

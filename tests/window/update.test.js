@@ -26,9 +26,10 @@ function endpoint(answer) {
   })));
 }
 
+// The publisher signs the version with the file, as the README's signing command does.
 const manifest = (version, url, bytes) => JSON.stringify({
   version, notes: 'test', pub_date: '2026-12-01T00:00:00Z',
-  platforms: { 'linux-x86_64': { url, signature: signatureFor(bytes) } },
+  platforms: { 'linux-x86_64': { url, signature: signatureFor(bytes, `version:${version} file:zelvor`) } },
 });
 
 async function runAgainst(answer, { confirm = 'decline', script = waitForRoutine, exe } = {}) {

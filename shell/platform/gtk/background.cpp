@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <memory>
+
 namespace zelvor::gtk {
 namespace {
 
@@ -19,18 +21,12 @@ gboolean deliver(gpointer data) {
 }  // namespace
 
 void BackgroundRunner::run(std::function<Result<bridge::Json>()> work, bridge::Reply reply) {
-  std::lock_guard lock(mutex_);
-  threads_.emplace_back([work = std::move(work), reply = std::move(reply)]() mutable {
-    auto* delivery = new Delivery{std::move(reply), work()};
-    g_idle_add(deliver, delivery);
+  // The job owns the reply; a refused job is handed back unrun.
+  auto shared = std::make_shared<bridge::Reply>(std::move(reply));
+  const bool accepted = worker_.post([work = std::move(work), shared] {
+    g_idle_add(deliver, new Delivery{std::move(*shared), work()});
   });
-}
-
-BackgroundRunner::~BackgroundRunner() {
-  std::lock_guard lock(mutex_);
-  for (std::thread& thread : threads_) {
-    if (thread.joinable()) thread.join();
-  }
+  if (!accepted) (*shared)(fail("the shell is busy: too much background work is waiting"));
 }
 
 }  // namespace zelvor::gtk

@@ -1,13 +1,12 @@
-// The shell's background task runtime: work runs on its own thread and its
-// result is handed back on the main loop, where the page's promise settles.
+// The shell's background task runtime in the window: work runs on one worker
+// thread, in turn, and its result is handed back on the main loop, where the
+// page's promise settles.
 #pragma once
 
 #include <functional>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 #include "bridge.h"
+#include "worker.h"
 
 namespace zelvor::gtk {
 
@@ -16,13 +15,13 @@ class BackgroundRunner {
   BackgroundRunner() = default;
   BackgroundRunner(const BackgroundRunner&) = delete;
   BackgroundRunner& operator=(const BackgroundRunner&) = delete;
-  ~BackgroundRunner();  // waits for running work; cancel it first
+  ~BackgroundRunner() = default;  // waits for running work; cancel it first
 
+  // Refuses at once, with an error, when too much work is already waiting.
   void run(std::function<Result<bridge::Json>()> work, bridge::Reply reply);
 
  private:
-  std::mutex mutex_;
-  std::vector<std::thread> threads_;
+  Worker worker_;
 };
 
 }  // namespace zelvor::gtk
