@@ -13,6 +13,7 @@ packages=(
   fonttools python3-brotli fonts-noto-color-emoji fonts-dejavu-core librsvg2-bin imagemagick zip minisign
   libreoffice-writer-nogui
   dpkg-dev desktop-file-utils appstream x11-utils
+  clang-16 libclang-rt-16-dev
 )
 
 missing=()
