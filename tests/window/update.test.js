@@ -13,9 +13,16 @@ const FAILED = 'page log: Update check timed out or failed. User is offline.';
 // The routine waits 10 s after the page opens; stay a little longer.
 const waitForRoutine = 'await new Promise((r) => setTimeout(r, 11500)); return true;';
 
+// Addresses under /test/ are the tests' own, for the window's script to wait
+// on; they are not part of what the program asked.
 function endpoint(answer) {
   const requests = [];
   const server = createServer((req, res) => {
+    if (req.url.startsWith('/test/')) {
+      res.setHeader('Access-Control-Allow-Origin', '*');
+      answer(req, res, requests);
+      return;
+    }
     requests.push({ url: req.url, accept: req.headers.accept });
     answer(req, res, requests);
   });
@@ -38,7 +45,8 @@ async function runAgainst(answer, { confirm = 'decline', script = waitForRoutine
   profile.env.ZELVOR_TEST_UPDATE_ENDPOINT = server.url('/updates/update.json');
   profile.env.ZELVOR_TEST_CONFIRM = confirm;
   try {
-    return { ...(await runWindow({ profile, script, exe, timeoutMs: 150000 })), requests: server.requests, profile };
+    const body = typeof script === 'function' ? script(server) : script;
+    return { ...(await runWindow({ profile, script: body, exe, timeoutMs: 150000 })), requests: server.requests, profile };
   } finally {
     await server.close();
   }
@@ -108,18 +116,29 @@ describe('update routine', { concurrency: true }, () => {
     // the replaced file can be told apart and still runs.
     const newProgram = Buffer.concat([readFileSync(automationBinary), Buffer.from('\nzelvor-update-marker-0.2.0\n')]);
     let offered = false;
+    let checkedAgain = false;
     const run = await runAgainst((req, res) => {
+      if (req.url === '/test/checked-again') { res.statusCode = checkedAgain ? 200 : 404; res.end(); return; }
       if (req.url === '/files/zelvor') { res.end(newProgram); return; }
-      if (offered) { res.statusCode = 204; res.end(); return; }
+      if (offered) { res.statusCode = 204; res.end(); checkedAgain = true; return; }
       offered = true;
       res.end(manifest('0.2.0', `http://${req.headers.host}/files/zelvor`, newProgram));
     }, {
       confirm: 'accept',
       exe,
-      // Long enough for the download and install; the restart ends this instance first.
-      script: 'await new Promise((r) => setTimeout(r, 30000)); return true;',
+      // The restart ends the first instance's script; the restarted one's
+      // ends once its own check has been answered.
+      script: (server) => `
+        const done = ${JSON.stringify(server.url('/test/checked-again'))};
+        for (;;) {
+          try { if ((await fetch(done)).ok) return true; } catch { /* not yet */ }
+          await new Promise((r) => setTimeout(r, 250));
+        }`,
     });
     assert.ok(run.events.includes(QUESTION), run.events.join('\n'));
+    assert.ok(run.events.includes('restarting'), run.events.join('\n'));
+    assert.equal(run.status, 0, run.stderr);
+    assert.ok(!run.events.some((e) => e.startsWith('error ')), run.events.join('\n'));
     assert.ok(readFileSync(exe).equals(newProgram), `the program was not replaced\n${run.stderr}\n${run.events.join('\n')}`);
     // The restarted program loaded the home page again and asked the endpoint once more.
     assert.equal(run.events.filter((e) => e === 'loaded zelvor://app/index.html').length, 2, run.events.join('\n'));

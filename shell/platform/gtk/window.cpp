@@ -200,7 +200,12 @@ void onAutomationDone(GObject* source, GAsyncResult* result, gpointer data) {
   GObjectPtr<JSCValue> value(
       webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &raw));
   const GErrorPtr error(raw);
-  if (!value) {
+  if (!value && app.restartRequested) {
+    // The restart ended the page, and the script with it: the program asked
+    // for that, so it is no failure (the engine can only say "Unsupported
+    // result type" for a page that went away).
+    report(app, "restarting");
+  } else if (!value) {
     report(app, std::string("error ") + (error ? error->message : "unknown"));
     app.exitStatus = 3;
   } else {
