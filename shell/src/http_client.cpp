@@ -151,7 +151,11 @@ Result<HttpResponse> CurlHttpClient::get(const std::string& url, const std::stri
     const CURLcode code = curl_easy_perform(h);
     if (transfer.tooLarge) return fail("the answer from " + shown(url) + " is larger than expected");
     if (code == CURLE_ABORTED_BY_CALLBACK) return fail("cancelled");
-    if (code == CURLE_OPERATION_TIMEDOUT && Clock::now() >= deadline) {
+    // The transfer's own limit is the rest of the deadline, cut to whole
+    // milliseconds, and libcurl's clock is not ours: a timeout within a tenth
+    // of a second of the deadline is the deadline (a connect timeout, capped
+    // at 20 s, ends well before it).
+    if (code == CURLE_OPERATION_TIMEDOUT && Clock::now() + std::chrono::milliseconds(100) >= deadline) {
       return fail(shown(url) + ": no complete answer within " + within(limits.deadline));
     }
     if (code != CURLE_OK) return fail(shown(current) + ": " + curl_easy_strerror(code));

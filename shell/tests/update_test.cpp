@@ -536,7 +536,8 @@ TEST_F(InstallFolder, AProgramThatCannotReplaceItselfIsToldOfTheUpdateAndLeftAlo
   EXPECT_NE(installed.error().message.find("cannot be replaced by this user"), std::string::npos)
       << installed.error().message;
   EXPECT_EQ(test::readFile(exe_), before);
-  EXPECT_EQ(std::count(endpoint.accepts().begin(), endpoint.accepts().end(), "application/octet-stream"), 0)
+  const auto accepts = endpoint.accepts();
+  EXPECT_EQ(std::count(accepts.begin(), accepts.end(), "application/octet-stream"), 0)
       << "nothing is downloaded for a program that cannot take it";
 }
 
@@ -823,7 +824,13 @@ TEST_F(TempRoot, NoTemporaryFolderOutlivesItsUse) {
   };
   endpoint.answer("/script.json", 200, manifest("/files/script", script));
   endpoint.answer("/long.json", 200, manifest(longName, program));
-  const fs::path exe = root_ / "no-such-folder" / "zelvor";
+  // The program's folder takes new files, but its place is held by a folder,
+  // so every install fails after the download.
+  // (Outside the watched temporary folder, which must end empty.)
+  const fs::path programs = fs::path(saved_.value_or("/tmp")) / ("zelvor-programs-" + std::to_string(::getpid()));
+  fs::remove_all(programs);
+  fs::create_directories(programs / "zelvor");
+  const fs::path exe = programs / "zelvor";
   const auto settingsFor = [&](const std::string& path) {
     return update::Settings{{endpoint.url(path)}, key.setting(), "0.1.0", "linux", "x86_64", "bin"};
   };
@@ -861,6 +868,7 @@ TEST_F(TempRoot, NoTemporaryFolderOutlivesItsUse) {
   };
   for (const auto& [url, name] : names) EXPECT_EQ(update::savedFileName(url), name) << url;
   EXPECT_EQ(update::savedFileName("https://h/" + std::string(300, 'z')).size(), 64u);
+  fs::remove_all(programs);
 }
 
 }  // namespace
