@@ -20,10 +20,8 @@
 
 import { escapeHtml } from './html.js';
 import { BLANK_MARK, nepaliJoin, toNepali, toNepaliDate } from './nepali.js';
+import { isRecord, textOf } from './records.js';
 
-const text = (value) =>
-  typeof value === 'string' ? value : typeof value === 'number' && Number.isFinite(value) ? String(value) : '';
-const isPlainObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
 
 export const removeById = (list, id) => list.filter((entry) => entry.id !== id);
 
@@ -41,11 +39,11 @@ export function nextId(list, now = Date.now()) {
 export const PARCEL_REQUIRED = 'गा.वि.स. र कि.नं. अनिवार्य छ';
 export const AREA_SYSTEMS = Object.freeze({ traditional: 'traditional', metric: 'metric' });
 
-export const parcelTitle = (parcel) => `${text(parcel.vdc)}-${toNepali(text(parcel.ward))} (कि.नं. ${toNepali(text(parcel.kitta))})`;
+export const parcelTitle = (parcel) => `${textOf(parcel.vdc)}-${toNepali(textOf(parcel.ward))} (कि.नं. ${toNepali(textOf(parcel.kitta))})`;
 
 export function parcelArea(parcel, system = AREA_SYSTEMS.traditional) {
-  if (system === AREA_SYSTEMS.metric) return `${toNepali(text(parcel.sqm).trim())} व.मि.`;
-  return ['r', 'a', 'p', 'd'].map((key) => toNepali(text(parcel[key]).trim()) || '०').join('-');
+  if (system === AREA_SYSTEMS.metric) return `${toNepali(textOf(parcel.sqm).trim())} व.मि.`;
+  return ['r', 'a', 'p', 'd'].map((key) => toNepali(textOf(parcel[key]).trim()) || '०').join('-');
 }
 
 const emptyArea = () => ({ r: '', a: '', p: '', d: '', sqm: '', area: '' });
@@ -54,7 +52,7 @@ const emptyArea = () => ({ r: '', a: '', p: '', d: '', sqm: '', area: '' });
 // edited (its area and the host's fields stay). An edit whose parcel was
 // removed meanwhile becomes a new parcel, so nothing typed is lost.
 export function saveParcel(lands, { vdc = '', ward = '', kitta = '' } = {}, { editId = null, now = Date.now(), extraFields = () => ({}) } = {}) {
-  const fields = { vdc: text(vdc).trim(), ward: text(ward).trim(), kitta: text(kitta).trim() };
+  const fields = { vdc: textOf(vdc).trim(), ward: textOf(ward).trim(), kitta: textOf(kitta).trim() };
   if (!fields.vdc || !fields.kitta) return { lands, error: PARCEL_REQUIRED, edited: false };
   if (editId !== null && lands.some((p) => p.id === editId)) {
     return { lands: lands.map((p) => (p.id === editId ? { ...p, ...fields } : p)), error: null, edited: true };
@@ -66,7 +64,7 @@ export function saveParcel(lands, { vdc = '', ward = '', kitta = '' } = {}, { ed
 export function setParcelField(lands, id, key, value, system) {
   return lands.map((p) => {
     if (p.id !== id) return p;
-    const next = { ...p, [key]: text(value) };
+    const next = { ...p, [key]: textOf(value) };
     return { ...next, area: parcelArea(next, system) };
   });
 }
@@ -78,10 +76,10 @@ export const APPLICANT_NAME_REQUIRED = 'नाम खाली छ';
 export function saveApplicant(apps, form = {}, {
   editId = null, now = Date.now(), relField = 'relType', emptyName = APPLICANT_NAME_REQUIRED,
 } = {}) {
-  const name = text(form.name).trim();
+  const name = textOf(form.name).trim();
   if (!name) return { apps, error: emptyName };
   const fields = {
-    name, f: text(form.f), gf: text(form.gf), dist: text(form.dist), addr: text(form.addr),
+    name, f: textOf(form.f), gf: textOf(form.gf), dist: textOf(form.dist), addr: textOf(form.addr),
     [relField]: form.rel === 'husband' ? 'husband' : 'father',
   };
   if (editId !== null && apps.some((a) => a.id === editId)) {
@@ -90,7 +88,7 @@ export function saveApplicant(apps, form = {}, {
   return { apps: [...apps, { id: nextId(apps, now), ...fields }], error: null };
 }
 
-export const applicantRow = (app, index) => `${toNepali(index + 1)}. ${text(app.name)}`;
+export const applicantRow = (app, index) => `${toNepali(index + 1)}. ${textOf(app.name)}`;
 
 // Two tables: the "father" applicants, then the "husband" ones; the serial
 // runs on across both. blankRelative: what an empty relative prints ('' or "...").
@@ -100,7 +98,7 @@ export function applicantTablesHtml(apps, {
 } = {}) {
   const cell = (html, extra = '') => `<td style="${cellStyle}${extra}">${html}</td>`;
   const head = (label) => `<th style="${cellStyle}${headStyle}">${label}</th>`;
-  const relative = (value) => escapeHtml(text(value).trim() === '' ? blankRelative : text(value));
+  const relative = (value) => escapeHtml(textOf(value).trim() === '' ? blankRelative : textOf(value));
   const groups = [
     { rel: 'father', labels: ['बाबुको नाम', 'बाजेको नाम'] },
     { rel: 'husband', labels: ['पतिको नाम', 'ससुराको नाम'] },
@@ -111,8 +109,8 @@ export function applicantTablesHtml(apps, {
     if (!rows.length) return '';
     const body = rows.map((a) => {
       serial += 1;
-      return `<tr>${cell(toNepali(serial), ' text-align:center;')}${cell(`<b>${escapeHtml(text(a.name))}</b>`)}`
-        + `${cell(relative(a.f))}${cell(relative(a.gf))}${cell(escapeHtml(`${text(a.addr)}, ${text(a.dist)}`))}</tr>`;
+      return `<tr>${cell(toNepali(serial), ' text-align:center;')}${cell(`<b>${escapeHtml(textOf(a.name))}</b>`)}`
+        + `${cell(relative(a.f))}${cell(relative(a.gf))}${cell(escapeHtml(`${textOf(a.addr)}, ${textOf(a.dist)}`))}</tr>`;
     }).join('');
     return `<table class="${tableClass}" style="${tableStyle}"><tr>${head('क्र.सं.')}${head('निवेदकको नाम')}`
       + `${head(labels[0])}${head(labels[1])}${head('स्थायी ठेगाना')}</tr>${body}</table>`;
@@ -131,15 +129,15 @@ export function addFreeze(entries, { ids = [], auth = '', chanum = '', date = ''
   idsField = 'kittaIds', isRokka = true, alerts = FREEZE_ALERTS.shared,
 } = {}) {
   if (!ids.length) return { entries, error: alerts.noParcel };
-  const values = [auth, chanum, date].map(text);
+  const values = [auth, chanum, date].map(textOf);
   if (values.some((v) => v.trim() === '')) return { entries, error: alerts.missing };
   const [a, c, d] = values;
   return { entries: [...entries, { [idsField]: [...ids], auth: a, chanum: c, date: d, isRokka, selectedForFukuwa: false }], error: null };
 }
 
 // "{auth}को च.नं. {chanum} मिति {date}": also how the court memo names the holds it releases.
-export const letterText = (entry) => `${text(entry.auth)}को च.नं. ${toNepali(text(entry.chanum))} मिति ${toNepaliDate(text(entry.date))}`;
-const numbersOf = (parcels) => nepaliJoin(parcels.map((p) => toNepali(text(p.kitta))));
+export const letterText = (entry) => `${textOf(entry.auth)}को च.नं. ${toNepali(textOf(entry.chanum))} मिति ${toNepaliDate(textOf(entry.date))}`;
+const numbersOf = (parcels) => nepaliJoin(parcels.map((p) => toNepali(textOf(p.kitta))));
 const idsOf = (entry, idsField) => (Array.isArray(entry?.[idsField]) ? entry[idsField] : []);
 
 // Parcels under the same freezes form a group; the free ones come last.
@@ -168,7 +166,7 @@ export function freezePhrase(lands, entries, { idsField = 'kittaIds', none = '�
 export function courtFreezePhrase(lands, entries, { holdStatus = 'no', idsField = 'ids' } = {}) {
   const clear = 'रोक्का नरहेको';
   if (holdStatus !== 'yes' || !lands.length) return clear;
-  const active = entries.map((entry, index) => ({ entry, index })).filter(({ entry }) => isPlainObject(entry) && entry.isRokka);
+  const active = entries.map((entry, index) => ({ entry, index })).filter(({ entry }) => isRecord(entry) && entry.isRokka);
   const groups = [];
   const free = [];
   for (const parcel of lands) {

@@ -22,6 +22,7 @@ import { escapeHtml } from './html.js';
 import { BLANK_MARK, nepaliJoin, toNepali } from './nepali.js';
 import { addParcel, letterheadTableHtml, wordFileName } from './drafting.js';
 import { officeSettings } from './settings.js';
+import { isRecord, recordsOf, textOf, textsOf } from './records.js';
 
 export const RECORD_KEY = 'land_doc_persistence_v2';
 export const RESET_QUESTION = 'सबै विवरण मेटाउने?';
@@ -51,14 +52,9 @@ export const WORD_STYLE = "body { font-family: 'Mukta', Arial, sans-serif; font-
 
 // ---- the record -------------------------------------------------------------
 
-const isPlainObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
-const text = (value) =>
-  typeof value === 'string' ? value : typeof value === 'number' && Number.isFinite(value) ? String(value) : '';
-const texts = (value) => (Array.isArray(value) ? value.map(text).filter((t) => t !== '') : []);
-const entries = (value) => (Array.isArray(value) ? value.filter(isPlainObject) : []);
 const parcelSide = (value) => {
-  const v = isPlainObject(value) ? value : {};
-  return { vdc: text(v.vdc), ward: text(v.ward), kitta: text(v.kitta), area: text(v.area) };
+  const v = isRecord(value) ? value : {};
+  return { vdc: textOf(v.vdc), ward: textOf(v.ward), kitta: textOf(v.kitta), area: textOf(v.area) };
 };
 
 export const emptyState = () => ({ apps: [], lands: [], corrections: [] });
@@ -66,19 +62,19 @@ export const emptyState = () => ({ apps: [], lands: [], corrections: [] });
 // A stored record may come from an older page or a hand edit: entries that
 // are not objects are dropped and fields take text, so drawing never fails.
 export function normaliseState(state) {
-  const s = isPlainObject(state) ? state : {};
+  const s = isRecord(state) ? state : {};
   return {
     ...s,
-    apps: entries(s.apps).map((a) => ({
-      ...a, name: text(a.name), f: text(a.f), gf: text(a.gf), addr: text(a.addr), type: a.type === 'wife' ? 'wife' : 'son',
+    apps: recordsOf(s.apps).map((a) => ({
+      ...a, name: textOf(a.name), f: textOf(a.f), gf: textOf(a.gf), addr: textOf(a.addr), type: a.type === 'wife' ? 'wife' : 'son',
     })),
-    lands: entries(s.lands).map((g) => ({
-      ...g, vdc: text(g.vdc), ward: text(g.ward), ks: texts(g.ks),
-      areas: isPlainObject(g.areas) ? Object.fromEntries(Object.entries(g.areas).map(([k, v]) => [k, text(v)])) : {},
+    lands: recordsOf(s.lands).map((g) => ({
+      ...g, vdc: textOf(g.vdc), ward: textOf(g.ward), ks: textsOf(g.ks),
+      areas: isRecord(g.areas) ? Object.fromEntries(Object.entries(g.areas).map(([k, v]) => [k, textOf(v)])) : {},
     })),
-    corrections: entries(s.corrections).map((c) => (c.type === 'land'
-      ? { ...c, topic: text(c.topic) || LAND_TOPIC, old: parcelSide(c.old), new: parcelSide(c.new) }
-      : { ...c, type: c.type === 'cit' ? 'cit' : 'owner', topic: text(c.topic), oldV: text(c.oldV), newV: text(c.newV) })),
+    corrections: recordsOf(s.corrections).map((c) => (c.type === 'land'
+      ? { ...c, topic: textOf(c.topic) || LAND_TOPIC, old: parcelSide(c.old), new: parcelSide(c.new) }
+      : { ...c, type: c.type === 'cit' ? 'cit' : 'owner', topic: textOf(c.topic), oldV: textOf(c.oldV), newV: textOf(c.newV) })),
   };
 }
 
@@ -87,8 +83,8 @@ export function normaliseState(state) {
 // An empty field (or one still holding the blank mark) takes the value; a
 // field that already lists it (comma-separated) stays; else ", value" is added.
 export function mergeOwnerValue(field, value) {
-  const current = text(field);
-  const added = text(value).trim();
+  const current = textOf(field);
+  const added = textOf(value).trim();
   if (!added) return current;
   if (current.trim() === '' || current.trim() === BLANK_MARK) return added;
   if (current.split(',').map((part) => part.trim()).includes(added)) return current;
@@ -100,9 +96,9 @@ const OWNER_FIELDS = [['in_landowner', 'name'], ['in_l_f', 'f'], ['in_l_gf', 'gf
 // owner: the owner fields { in_landowner, in_l_f, in_l_gf, in_l_addr } when
 // the sync box is ticked, else null (the owner is left alone).
 export function addApplicant(apps, { name = '', type = 'son', f = '', gf = '', addr = '' } = {}, owner = null) {
-  const trimmed = text(name).trim();
+  const trimmed = textOf(name).trim();
   if (!trimmed) return { apps, owner: null };
-  const app = { name: trimmed, f: text(f).trim(), gf: text(gf).trim(), addr: text(addr).trim(), type: type === 'wife' ? 'wife' : 'son' };
+  const app = { name: trimmed, f: textOf(f).trim(), gf: textOf(gf).trim(), addr: textOf(addr).trim(), type: type === 'wife' ? 'wife' : 'son' };
   const next = [...apps, app];
   if (!owner) return { apps: next, owner: null };
   const synced = Object.fromEntries(OWNER_FIELDS.map(([id, key]) => [id, mergeOwnerValue(owner[id], app[key])]));
@@ -119,7 +115,7 @@ export function addLandParcel(lands, staging) {
 }
 
 export function setParcelArea(lands, index, kitta, area) {
-  return lands.map((g, i) => (i === index ? { ...g, areas: { ...g.areas, [kitta]: text(area) } } : g));
+  return lands.map((g, i) => (i === index ? { ...g, areas: { ...g.areas, [kitta]: textOf(area) } } : g));
 }
 
 export const parcelCount = (lands) => lands.reduce((n, g) => n + g.ks.length, 0);
@@ -132,7 +128,7 @@ export const defaultRecordSentence = (count) =>
 // The generated sentence follows the number of parcels; a sentence the user
 // wrote stays as typed.
 export function recordSentence(current, count) {
-  const typed = text(current);
+  const typed = textOf(current);
   const generated = [defaultRecordSentence(1), defaultRecordSentence(2)];
   return typed.trim() === '' || generated.includes(typed) ? defaultRecordSentence(count) : typed;
 }
@@ -147,7 +143,7 @@ export function topicsText(corrections) {
 // The owner field and the applicant's value a chosen topic starts from.
 export function topicPrefill(topic, app) {
   if (!app) return null;
-  const t = text(topic);
+  const t = textOf(topic);
   if (t === 'नामथर') return { oldField: 'in_landowner', newV: app.name };
   if (t.includes('बाबु') || t.includes('पति')) return { oldField: 'in_l_f', newV: app.f };
   if (t.includes('बाजे') || t.includes('ससुरा')) return { oldField: 'in_l_gf', newV: app.gf };
@@ -156,15 +152,15 @@ export function topicPrefill(topic, app) {
 }
 
 export function ownerCorrection({ topic = '', oldV = '', newV = '' } = {}) {
-  const t = text(topic).trim();
-  return t ? [{ type: 'owner', topic: t, oldV: text(oldV), newV: text(newV) }] : [];
+  const t = textOf(topic).trim();
+  return t ? [{ type: 'owner', topic: t, oldV: textOf(oldV), newV: textOf(newV) }] : [];
 }
 
 // boxes: the six citizenship boxes by id.
 export function citizenshipCorrections(boxes = {}) {
   return CITIZENSHIP_PAIRS
-    .filter((pair) => text(boxes[pair.old]).trim() !== '' && text(boxes[pair.old]) !== text(boxes[pair.new]))
-    .map((pair) => ({ type: 'cit', topic: pair.topic, field: pair.field, oldV: text(boxes[pair.old]), newV: text(boxes[pair.new]) }));
+    .filter((pair) => textOf(boxes[pair.old]).trim() !== '' && textOf(boxes[pair.old]) !== textOf(boxes[pair.new]))
+    .map((pair) => ({ type: 'cit', topic: pair.topic, field: pair.field, oldV: textOf(boxes[pair.old]), newV: textOf(boxes[pair.new]) }));
 }
 
 // ticked: [{ old: {vdc, ward, kitta, area}, new: {…} }] for each ticked parcel.
@@ -175,8 +171,8 @@ export const landCorrections = (ticked = []) =>
 
 const esc = escapeHtml;
 const bold = (html) => `<b>${html}</b>`;
-const blank = (value) => (text(value).trim() === '' ? BLANK_MARK : text(value));
-const filled = (value) => text(value).trim() !== '';
+const blank = (value) => (textOf(value).trim() === '' ? BLANK_MARK : textOf(value));
+const filled = (value) => textOf(value).trim() !== '';
 const SAME = 'ऐ.';
 
 // 20 % side cells, every line bold, no rule beneath.
@@ -208,7 +204,7 @@ export function applicantTableHtml(apps) {
 }
 
 const numberWithArea = (group, kitta) => {
-  const area = text(group.areas[kitta]).trim();
+  const area = textOf(group.areas[kitta]).trim();
   return `${bold(esc(kitta))}${area ? ` (${esc(area)})` : ''}`;
 };
 
@@ -231,7 +227,7 @@ export const recordParagraphHtml = ({ state, inputs }) =>
   + 'जग्गाधनी दर्ता श्रेस्तामा रहेको र संशोधन भई कायम हुनुपर्ने विवरणहरू देहाय बमोजिम रहेको ।</p>';
 
 // A new value in bold where it differs from the old one.
-const changed = (oldV, newV) => (text(oldV) === text(newV) ? esc(newV) : bold(esc(newV)));
+const changed = (oldV, newV) => (textOf(oldV) === textOf(newV) ? esc(newV) : bold(esc(newV)));
 
 function ownerRows(inputs, corrections) {
   const wife = inputs.l_owner_type === 'wife';
@@ -249,7 +245,7 @@ function ownerRows(inputs, corrections) {
 
 function citizenshipRow(inputs) {
   if (!filled(inputs.c_cit_no_old)) return [];
-  const v = (id) => text(inputs[id]);
+  const v = (id) => textOf(inputs[id]);
   const left = `ना.प्र.नं./जारी मितिः ${esc(v('c_cit_no_old'))} (${esc(v('c_cit_dist_old'))}) / ${esc(v('c_cit_dt_old'))}`;
   const same = CITIZENSHIP_PAIRS.every((pair) => v(pair.old) === v(pair.new));
   const right = same ? SAME
@@ -257,7 +253,7 @@ function citizenshipRow(inputs) {
   return [[left, right]];
 }
 
-const sameText = (a, b) => text(a).trim() === text(b).trim();
+const sameText = (a, b) => textOf(a).trim() === textOf(b).trim();
 
 function parcelRows(lands, corrections) {
   const landFixes = corrections.filter((c) => c.type === 'land');
@@ -307,7 +303,7 @@ export function decisionParagraphHtml({ state, inputs }) {
  */
 export function memoBlocks(doc) {
   const state = normaliseState(doc.state);
-  const inputs = isPlainObject(doc.inputs) ? doc.inputs : {};
+  const inputs = isRecord(doc.inputs) ? doc.inputs : {};
   if (!state.apps.length && !parcelCount(state.lands)) return [HINT_HTML];
   const district = officeSettings(doc.office, FALLBACK_OFFICE).def_dist;
   const view = { district, state, inputs };

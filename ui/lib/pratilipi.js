@@ -26,6 +26,7 @@ import { escapeHtml } from './html.js';
 import { BLANK_MARK, nepaliJoin, toNepali } from './nepali.js';
 import { addParcel, letterheadTableHtml, removeGroup } from './drafting.js';
 import { officeSettings } from './settings.js';
+import { isRecord, recordsOf, textOf, textsOf } from './records.js';
 
 export const RECORD_KEY = 'copy_tp_v2';
 export const RESET_QUESTION = 'डाटा मेटाउने?';
@@ -51,11 +52,6 @@ export const WORD_STYLE = "body { font-family: 'Mukta', sans-serif; }\n"
 
 // ---- the record -------------------------------------------------------------
 
-const isPlainObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
-const text = (value) =>
-  typeof value === 'string' ? value : typeof value === 'number' && Number.isFinite(value) ? String(value) : '';
-const texts = (value) => (Array.isArray(value) ? value.map(text).filter((t) => t !== '') : []);
-const entries = (value) => (Array.isArray(value) ? value.filter(isPlainObject) : []);
 
 export const emptyState = () => ({ apps: [], lands: [], rokkaEntries: [], issueKittas: [] });
 
@@ -63,15 +59,15 @@ export const emptyState = () => ({ apps: [], lands: [], rokkaEntries: [], issueK
 // are not objects are dropped and fields take text, so drawing never fails.
 // Fields the page does not know are kept, so writing back loses nothing.
 export function normaliseState(state) {
-  const s = isPlainObject(state) ? state : {};
+  const s = isRecord(state) ? state : {};
   return {
     ...s,
-    apps: entries(s.apps).map((a) => ({ ...a, name: text(a.name), type: a.type === 'wife' ? 'wife' : 'son', f: text(a.f), gf: text(a.gf) })),
-    lands: entries(s.lands).map((g) => ({ ...g, vdc: text(g.vdc), ward: text(g.ward), ks: texts(g.ks) })),
-    rokkaEntries: entries(s.rokkaEntries).map((r) => ({
-      ...r, office: text(r.office), cn: text(r.cn), dt: text(r.dt), ks: texts(r.ks),
+    apps: recordsOf(s.apps).map((a) => ({ ...a, name: textOf(a.name), type: a.type === 'wife' ? 'wife' : 'son', f: textOf(a.f), gf: textOf(a.gf) })),
+    lands: recordsOf(s.lands).map((g) => ({ ...g, vdc: textOf(g.vdc), ward: textOf(g.ward), ks: textsOf(g.ks) })),
+    rokkaEntries: recordsOf(s.rokkaEntries).map((r) => ({
+      ...r, office: textOf(r.office), cn: textOf(r.cn), dt: textOf(r.dt), ks: textsOf(r.ks),
     })),
-    issueKittas: texts(s.issueKittas),
+    issueKittas: textsOf(s.issueKittas),
   };
 }
 
@@ -79,9 +75,9 @@ export function normaliseState(state) {
 
 // The owner field takes every applicant's name, replacing what it held.
 export function addApplicant(apps, { name = '', type = 'son', f = '', gf = '' } = {}) {
-  const trimmed = text(name).trim();
+  const trimmed = textOf(name).trim();
   if (!trimmed) return { apps, owner: null };
-  const next = [...apps, { name: trimmed, type: type === 'wife' ? 'wife' : 'son', f: text(f).trim(), gf: text(gf).trim() }];
+  const next = [...apps, { name: trimmed, type: type === 'wife' ? 'wife' : 'son', f: textOf(f).trim(), gf: textOf(gf).trim() }];
   return { apps: next, owner: next.map((a) => a.name).join(', ') };
 }
 
@@ -94,7 +90,7 @@ export const holdLabel = (hold) => `${hold.office} (कि.नं. ${hold.ks.map
 
 // A number may stand twice in a group; it joins the parcels to issue once.
 export function addLandParcel(state, { vdc = '', ward = '', kitta = '' } = {}) {
-  const number = text(kitta).trim();
+  const number = textOf(kitta).trim();
   if (!number) return state;
   const lands = addParcel(state.lands, { vdc, ward, kitta: number }, { field: 'ks', unique: false });
   const issueKittas = state.issueKittas.includes(number) ? state.issueKittas : [...state.issueKittas, number];
@@ -111,10 +107,10 @@ export function removeLandGroup(state, index) {
 }
 
 export function addHold(holds, { office = '', cn = '', dt = '' } = {}, ticked = []) {
-  const authority = text(office).trim();
-  const ks = texts(ticked);
+  const authority = textOf(office).trim();
+  const ks = textsOf(ticked);
   if (!authority || !ks.length) return holds;
-  return [...holds, { office: authority, cn: text(cn).trim(), dt: text(dt).trim(), ks }];
+  return [...holds, { office: authority, cn: textOf(cn).trim(), dt: textOf(dt).trim(), ks }];
 }
 
 // Each number once, in list order: the hold and issue choosers.
@@ -124,7 +120,7 @@ export const distinctNumbers = (lands) => [...new Set(lands.flatMap((g) => g.ks)
 // brings back the usual fee only when the free one was left in place.
 export function feeForReason(reason, fee) {
   if (reason === REASON_WORN) return '0';
-  return text(fee) === '0' ? DEFAULT_FEE : text(fee);
+  return textOf(fee) === '0' ? DEFAULT_FEE : textOf(fee);
 }
 
 // ---- wording ----------------------------------------------------------------
@@ -133,12 +129,12 @@ const esc = escapeHtml;
 const bold = (html) => `<b>${html}</b>`;
 
 export const printed = (value) => {
-  const raw = text(value);
+  const raw = textOf(value);
   if (raw.trim() === '') return BLANK_MARK;
   return toNepali(raw).split('.').join('।');
 };
 const boldPrinted = (value) => bold(esc(printed(value)));
-const filled = (value) => text(value).trim() !== '';
+const filled = (value) => textOf(value).trim() !== '';
 
 // The emblem at its own size, only the office line bold, no rule beneath.
 export const LETTERHEAD_OPTIONS = Object.freeze({
@@ -175,7 +171,7 @@ export function landHtml(lands) {
 }
 
 export function reasonHtml(inputs) {
-  const reason = text(inputs.in_reason) || REASON_LOST;
+  const reason = textOf(inputs.in_reason) || REASON_LOST;
   return reason === REASON_OTHER ? boldPrinted(inputs.in_reason_extra) : bold(esc(reason));
 }
 
@@ -207,8 +203,8 @@ export function decisionParagraphHtml({ state, inputs }) {
   const recommendation = filled(inputs.in_loc)
     ? `${boldPrinted(inputs.in_loc)} ${boldPrinted(inputs.in_lw)} नं वडा कार्यालयको च.नं. ${boldPrinted(inputs.in_sc)} मिति ${boldPrinted(inputs.in_sd)} को सिफारिस, `
     : '';
-  const fee = text(inputs.fee_s) === '0' ? '' : `प्रदेश आर्थिक ऐन बमोजिमको राजस्व दस्तुर रू. ${boldPrinted(inputs.fee_s)}/- असुल गरि`;
-  const certificate = (text(inputs.in_reason) || REASON_LOST) === REASON_WORN
+  const fee = textOf(inputs.fee_s) === '0' ? '' : `प्रदेश आर्थिक ऐन बमोजिमको राजस्व दस्तुर रू. ${boldPrinted(inputs.fee_s)}/- असुल गरि`;
+  const certificate = (textOf(inputs.in_reason) || REASON_LOST) === REASON_WORN
     ? 'पुरानो खिची नयाँ जग्गाधनी प्रमाणपुर्जा'
     : 'प्रतिलिपि जग्गाधनी प्रमाणपुर्जा';
   const issue = state.issueKittas.length
@@ -224,7 +220,7 @@ export function decisionParagraphHtml({ state, inputs }) {
  */
 export function memoBlocks(doc) {
   const state = normaliseState(doc.state);
-  const inputs = isPlainObject(doc.inputs) ? doc.inputs : {};
+  const inputs = isRecord(doc.inputs) ? doc.inputs : {};
   const district = officeSettings(doc.office, FALLBACK_OFFICE).def_dist;
   const view = { district, state, inputs };
   return [

@@ -14,3 +14,11 @@ export function setKey(object, key, value) {
 }
 
 export const ownValue = (object, key) => (isRecord(object) && Object.hasOwn(object, key) ? object[key] : undefined);
+
+// Reading a stored record that may hold anything: text as text, numbers as
+// written, anything else as the empty text; lists of records or of texts
+// with whatever does not fit dropped.
+export const textOf = (value) =>
+  typeof value === 'string' ? value : typeof value === 'number' && Number.isFinite(value) ? String(value) : '';
+export const textsOf = (value) => (Array.isArray(value) ? value.map(textOf).filter((t) => t !== '') : []);
+export const recordsOf = (value) => (Array.isArray(value) ? value.filter(isRecord) : []);
