@@ -17,7 +17,7 @@
 // Inside the desktop program the pages are served on an origin without
 // service workers; the registration then fails quietly and nothing here runs.
 
-const VERSION = 'v2';
+const VERSION = 'v3';
 const CACHE_PREFIX = 'zelvor-site-';
 const CACHE_NAME = CACHE_PREFIX + VERSION;
 
@@ -49,6 +49,11 @@ const PRECACHE = [
   './lib/html.js',
   './reuse/storage.js',
   './reuse/letterhead.js',
+  './reuse/backup.js',
+  './reuse/backup.css',
+  './reuse/download.js',
+  './lib/backup.js',
+  './lib/nepali.js',
 ];
 
 // Large downloads are fetched only when asked for and never kept.
