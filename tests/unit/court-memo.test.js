@@ -4,6 +4,7 @@ import {
   nep, readAmount, money, applicantTablesHtml, landSummary, courtPhrase, freezePhraseHtml, applicationParagraphHtml,
   recommendationPhrase, valuationSentence, landTableHtml, memoAmounts, mutationGroups, decisionParagraph,
   decisionParagraphHtml, capitalGainsTick, autoLateFee, numberLine, memoFileName,
+  readCourtRecord, courtRecord, courtWordDocument,
 } from '../../ui/lib/court-memo.js';
 
 const plain = (html) => html.replace(/<\/?(b|span)\b[^>]*>/g, '').replace(/<[^>]*>/g, ' ').replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&quot;/g, '"')
@@ -296,5 +297,32 @@ describe('automatic ticks', () => {
     assert.equal(tick({ lands: [parcel(1, '101', { valuation: 600000 })], houseEntries: [{ kitta: '101', price: '4,00,000' }] }), true);
     assert.equal(tick({ v_muchulka: '10,00,000', trans_title: 'other' }), false);
     assert.equal(capitalGainsTick(base({ trans_title: title, v_muchulka: '10,00,000' }), null, { province: 'बाग्मती प्रदेश' }), false);
+  });
+});
+
+describe('the stored record', () => {
+  it('keeps the expense claim and its basis across a reload, absent meaning unticked and empty', () => {
+    const typed = readCourtRecord({});
+    typed.inputs.claim_expense_chk = true;
+    typed.inputs.expense_doc_input = 'र.नं. २५ को लिखत';
+    typed.inputs.r_status = 'yes';
+    typed.inputs.post_rokka_enable = true;
+    const stored = JSON.parse(JSON.stringify(courtRecord(typed.state, typed.inputs)));
+    assert.equal(stored.claim_expense_chk, true);
+    assert.equal(stored.post_rokka.enabled, true);
+    assert.deepEqual(readCourtRecord(stored).inputs, typed.inputs);
+    const old = readCourtRecord({ rev_applicable: true, lands: [{ id: 1, kitta: '5' }, 'junk'], owners: 'not a list' });
+    assert.deepEqual([old.inputs.claim_expense_chk, old.inputs.expense_doc_input], [false, '']);
+    assert.deepEqual([old.state.lands.length, old.state.owners, old.state.expenses.length], [1, [], 2]);
+  });
+
+  it('writes the Word file on A4 with the letterhead lines and every memo table bordered with padding 4', () => {
+    const record = { applicants: [{ id: 1, name: '<राम>', rel_type: 'father' }], lands: [{ id: 2, vdc: 'क', ward: '1', kitta: '9' }] };
+    const doc = courtWordDocument(record, { lines: [{ text: 'नेपाल सरकार' }, { text: 'मन्त्रालय' }] });
+    assert.ok(doc.startsWith('\ufeff<html'));
+    assert.ok(doc.includes('size: 595.3pt 841.9pt; margin: 0.5in 0.5in 0.5in 1.2in;'));
+    assert.ok(doc.includes('font-size:10pt;"><b>नेपाल सरकार</b>') && doc.includes('font-size:11pt;"><b>मन्त्रालय</b>'));
+    assert.equal((doc.match(/class="doc-table"[^>]*border="1" cellspacing="0" cellpadding="4"/g) ?? []).length, 2);
+    assert.ok(doc.includes('&lt;राम&gt;') && !doc.includes('<राम>'));
   });
 });

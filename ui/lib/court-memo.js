@@ -28,7 +28,7 @@ import {
 } from './nepali.js';
 import { AREA_SYSTEMS, applicantTablesHtml as blockApplicantTables, courtFreezePhrase, letterText, parcelArea } from './blocks.js';
 import { courtMemoGainsApply, percentCharge } from './fees.js';
-import { wordFileName } from './drafting.js';
+import { prepareWordTables, wordFileName, wordMemoDocument } from './drafting.js';
 import { isRecord } from './records.js';
 
 export const RECORD_KEY = 'court_dakha_v1';
@@ -443,3 +443,125 @@ export function autoLateFee(record) {
 
 export const valuationSentenceHtml = (record) => escapeHtml(valuationSentence(record));
 export const decisionParagraphHtml = (record) => escapeHtml(decisionParagraph(record));
+
+// ---- the page record ------------------------------------------------------------------------------------
+
+const LIST_FIELDS = ['applicants', 'owners', 'lands', 'houseEntries', 'recommendations', 'rokkaEntries', 'courtEntries', 'otherDocs', 'expenses'];
+// Record field → the input it mirrors.
+const TEXT_FIELDS = {
+  danum: 'in_danum', dadate: 'in_dadate', in_misnum: 'in_misnum', in_misdate: 'in_misdate', napi_ch: 'napi_ch',
+  napi_dt: 'napi_dt', trans_title: 'in_trans_title', case_type: 'case_type_input', decision_extra: 'decision_extra',
+  late_fee_years: 'late_fee_years', v_muchulka: 'v_muchulka', svc_perc_val: 'svc_perc_val', svc_fixed_val: 'svc_fixed_val',
+  profit_tax_perc: 'profit_tax_perc', expense_doc_input: 'expense_doc_input',
+};
+// claim_expense_chk is kept too: restored unticked, a claimed deduction would
+// silently vanish and the printed tax rise.
+const TICK_FIELDS = ['has_kk', 'rev_applicable', 'need_fukuwa', 'late_fee_applicable', 'has_profit_tax', 'svc_perc_mode',
+  'svc_fixed_mode', 'claim_expense_chk'];
+
+export const isCourtRecord = isRecord;
+
+/** The lists of a new case: two expense items, nothing else. */
+export const emptyCase = () => ({
+  applicants: [], owners: [], lands: [], haalKittas: {}, houseEntries: [], recommendations: [], rokkaEntries: [],
+  courtEntries: [], otherDocs: [],
+  expenses: [{ title: 'खरिद मूल्य', amount: '' }, { title: 'रजिष्ट्रेशन दस्तुर', amount: '' }],
+  post_rokka: { enabled: false, kittas: [], purpose: '' },
+  classification_update: { enabled: false, basis: DEFAULT_CLASS_BASIS, selectedKittas: [] },
+});
+
+/** A stored record (possibly old or hand-edited) as the page's lists and its inputs by id. */
+export function readCourtRecord(stored) {
+  const r = isRecord(stored) ? stored : {};
+  const state = emptyCase();
+  for (const key of LIST_FIELDS) {
+    if (!Array.isArray(r[key])) continue;
+    state[key] = key === 'owners' || key === 'otherDocs' ? texts(r[key]) : entries(r[key]);
+  }
+  if (isRecord(r.haalKittas)) {
+    state.haalKittas = Object.fromEntries(Object.entries(r.haalKittas).map(([id, rows]) => [id, entries(rows)]));
+  }
+  const hold = isRecord(r.post_rokka) ? r.post_rokka : {};
+  state.post_rokka = { enabled: hold.enabled === true, kittas: texts(hold.kittas), purpose: text(hold.purpose) };
+  const classes = isRecord(r.classification_update) ? r.classification_update : {};
+  state.classification_update = {
+    enabled: classes.enabled === true,
+    basis: typeof classes.basis === 'string' ? classes.basis : DEFAULT_CLASS_BASIS,
+    selectedKittas: texts(classes.selectedKittas),
+  };
+  const inputs = {};
+  for (const [field, id] of Object.entries(TEXT_FIELDS)) inputs[id] = text(r[field]);
+  for (const id of TICK_FIELDS) inputs[id] = r[id] === true;
+  inputs.r_status = r.r_status === 'yes' ? 'yes' : 'no';
+  inputs.ownership_period = r.ownership_period === 'old' ? 'old' : 'new';
+  inputs.post_rokka_enable = state.post_rokka.enabled;
+  inputs.post_rokka_purpose = state.post_rokka.purpose;
+  inputs.class_update_enable = state.classification_update.enabled;
+  inputs.class_update_basis = state.classification_update.basis;
+  return { state, inputs };
+}
+
+/** The flat record stored under `court_dakha_v1` from the lists and the inputs. */
+export function courtRecord(state, inputs) {
+  const record = {};
+  for (const key of [...LIST_FIELDS, 'haalKittas']) record[key] = state[key];
+  record.post_rokka = {
+    ...state.post_rokka, enabled: inputs.post_rokka_enable === true, purpose: text(inputs.post_rokka_purpose),
+  };
+  record.classification_update = {
+    ...state.classification_update, enabled: inputs.class_update_enable === true, basis: text(inputs.class_update_basis),
+  };
+  for (const [field, id] of Object.entries(TEXT_FIELDS)) record[field] = text(inputs[id]);
+  for (const id of TICK_FIELDS) record[id] = inputs[id] === true;
+  record.r_status = inputs.r_status === 'yes' ? 'yes' : 'no';
+  record.ownership_period = inputs.ownership_period === 'old' ? 'old' : 'new';
+  return record;
+}
+
+// ---- the sheet and the Word file ------------------------------------------------------------------------
+
+const numberLineHtml = (record, style) => {
+  const { number, date } = numberLine(record);
+  return `<table class="number-line" style="width:100%; border-collapse:collapse; ${style}"><tr>`
+    + `<td style="text-align:left;">${escapeHtml(number)}</td><td style="text-align:right;">${escapeHtml(date)}</td></tr></table>`;
+};
+
+/** Everything under the number line: applicant tables to the decision. */
+export function courtBodyHtml(record, { district = DEFAULT_DISTRICT } = {}) {
+  return `${applicantTablesHtml(record)}<p>श्रीमान्,</p>`
+    + `<p id="out_application">${applicationParagraphHtml(record, { district })}</p>`
+    + `<p id="out_record">${recordParagraphHtml(record)}</p>`
+    + `<p id="out_intro_napi">${valuationSentenceHtml(record)}</p>${landTableHtml(record)}`
+    + `<p id="out_decision">${decisionParagraphHtml(record)}</p>`;
+}
+
+/** The preview below the letterhead. */
+export const courtSheetHtml = (record, { district } = {}) =>
+  '<div style="text-align:center; font-weight:bold; font-size:19px; text-decoration:underline;">टिप्पणी र आदेश</div>'
+  + numberLineHtml(record, 'font-weight:bold; font-size:14px; border-bottom:1px solid #9ca3af; margin-bottom:10px;')
+  + courtBodyHtml(record, { district });
+
+const WORD_LINE_SIZES = [10, 11, 12, 16, 11];
+const WORD_STYLE = '@page WordSection1 { size: 595.3pt 841.9pt; margin: 0.5in 0.5in 0.5in 1.2in; }\n'
+  + 'div.WordSection1 { page: WordSection1; }\n'
+  + "body { font-family: 'Mukta', sans-serif; font-size: 14pt; }\n"
+  + 'table { border-collapse: collapse; width: 100%; }\n'
+  + 'td, th { border: 1pt solid black; text-align: center; font-size: 13pt; line-height: 1.3; }\n'
+  + 'p { margin: 0 0 5pt 0; text-align: justify; line-height: 1.2; }\n'
+  + 'table.doc-table { margin-bottom: 10pt; }\n'
+  + 'table.plain td { border: none; }\n';
+
+/** The Word file's text (wordMemoDocument puts the byte-order mark first): letterhead lines of the office settings, then the memo. */
+export function courtWordDocument(record, { lines = [], logo = '', district = DEFAULT_DISTRICT } = {}) {
+  const head = lines.slice(0, 5).map((line, i) => `<p style="margin:0; text-align:center; color:#ff0000; line-height:1.2; `
+    + `font-size:${WORD_LINE_SIZES[i]}pt;"><b>${escapeHtml(text(line?.text ?? line))}</b></p>`).join('');
+  const letterhead = '<table class="plain" border="0" cellspacing="0" cellpadding="0" style="width:100%; border-bottom:2pt double black;"><tr>'
+    + `<td style="width:15%; border:none;"><img src="${escapeHtml(logo)}" width="80" height="80" alt=""></td>`
+    + `<td style="width:85%; border:none;">${head}</td></tr></table>`;
+  const title = '<h1 style="text-align:center; font-size:18pt; font-weight:bold; text-decoration:underline;">टिप्पणी र आदेश</h1>';
+  const numbers = numberLineHtml(record, 'font-size:14pt; font-weight:bold;')
+    .replace('<table class="number-line"', '<table class="number-line plain" border="0" cellspacing="0" cellpadding="0"')
+    .replaceAll('<td style="', '<td style="border:none; ');
+  const body = prepareWordTables(courtBodyHtml(record, { district }), { padding: 4 });
+  return wordMemoDocument(`<div class="WordSection1">${letterhead}${title}${numbers}${body}</div>`, WORD_STYLE, { officeNamespaces: true });
+}

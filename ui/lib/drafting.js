@@ -386,15 +386,15 @@ export function wordTabbedDocument({ headerHtml = '', documents = [], fontFamily
     + `${documents.join(WORD_PAGE_BREAK)}</div></body></html>`;
 }
 
-// Every table gets border 0, cell spacing 0 and cell padding 0, a doc-table
-// border 1, as word processors need them as attributes. User text reaches this
+// Every table gets border 0, cell spacing 0 and cell padding 0 (or `padding`),
+// a doc-table border 1, as word processors need them as attributes. User text reaches this
 // only escaped, so a literal "<table" can only be markup.
-export function prepareWordTables(html) {
+export function prepareWordTables(html, { padding = 0 } = {}) {
   return text(html).replace(/<table\b([^>]*)>/gi, (_, attrs) => {
     const rest = attrs.replace(/\s(?:border|cellspacing|cellpadding)\s*=\s*("[^"]*"|'[^']*'|[^\s>]+)/gi, '');
     const classes = /\sclass\s*=\s*("([^"]*)"|'([^']*)'|([^\s>]+))/i.exec(rest);
     const isDocTable = classes && (classes[2] ?? classes[3] ?? classes[4]).split(/\s+/).includes('doc-table');
-    return `<table${rest} border="${isDocTable ? 1 : 0}" cellspacing="0" cellpadding="0">`;
+    return `<table${rest} border="${isDocTable ? 1 : 0}" cellspacing="0" cellpadding="${padding}">`;
   });
 }
 

@@ -1,0 +1,84 @@
+import assert from 'node:assert/strict';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { startHarness } from '../support/browser.js';
+import { openDraftingPage, sheetText, storedText } from '../support/drafting.js';
+import { convertWithOffice } from '../support/office.js';
+
+const PAGE = '/tippani/adalat%20Dakhila%20Kharej/';
+const KEY = 'court_dakha_v1';
+const SETTINGS = JSON.stringify({ gov: 'नेपाल सरकार', office: 'मालपोत कार्यालय चौतारा', def_dist: 'काभ्रेपलाञ्चोक' });
+
+const sheet = (page) => sheetText(page, '#tippani-preview');
+
+async function addApplicant(page, { name, f = '', gf = '', addr = '', rel = 'father' }) {
+  await page.check(`input[name="rel_temp"][value="${rel}"]`);
+  await page.fill('#temp_app_name', name);
+  await page.fill('#temp_app_f', f);
+  await page.fill('#temp_app_gf', gf);
+  await page.fill('#temp_app_addr', addr);
+  await page.click('#btn_add_app');
+}
+
+async function addParcel(page, { vdc, ward, kitta }, button = '#btn_same') {
+  await page.fill('#l_vdc', vdc);
+  await page.fill('#l_ward', ward);
+  await page.fill('#l_kitta', kitta);
+  await page.click(button);
+}
+
+describe('court-decision mutation memo', () => {
+  let harness;
+  before(async () => { harness = await startHarness(); });
+  after(async () => { await harness?.close(); });
+
+  test('a case through the form gives the memo paragraphs, and a reload shows it again', async () => {
+    const { context, page, dialogs, consoleErrors } = await openDraftingPage(harness, PAGE);
+    assert.equal(await page.title(), 'अदालत दाखिला खारेज टिप्पणी');
+    await page.fill('#in_danum', '45');
+    await page.fill('#in_dadate', '2080-01-10');
+    await addApplicant(page, { name: 'राम', f: 'हरि', gf: 'गोपाल', addr: 'चौतारा' });
+    await addApplicant(page, { name: 'सीता', f: 'श्याम', gf: 'मोहन', addr: 'मेलम्ची', rel: 'husband' });
+    dialogs.answer('हरि');
+    await page.click('#btn_add_owner');
+    assert.equal(dialogs.seen.at(-1), 'धनीको नाम:');
+    await addParcel(page, { vdc: 'स्याउले', ward: '3', kitta: '12' });
+    await addParcel(page, { vdc: 'स्याउले', ward: '3', kitta: '5' });
+    await page.fill('#case_type_input', 'दर्ताफारी');
+    await page.fill('#c_name', 'जिल्ला अदालत');
+    await page.fill('#c_ch', '120');
+    await page.fill('#c_dt', '2080-01-05');
+    await page.click('#btn_add_court');
+    // a hold on parcel 12 only
+    await page.click('#rokka-kitta-selector .rokka-card >> nth=0');
+    await page.check('input[name="r_status"][value="yes"]');
+    await page.fill('#r_auth', 'मालपोत कार्यालय');
+    await page.fill('#r_chanum', '7');
+    await page.fill('#r_date', '2079-05-05');
+    await page.click('#btn_add_rokka');
+    await page.check('#rev_applicable');
+    await page.check('#svc_fixed_mode');
+    await page.fill('#svc_fixed_val', '5000');
+    const text = await sheet(page);
+    for (const expected of [
+      '१ राम हरि गोपाल चौतारा, सिन्धुपाल्चोक',
+      'पतिको नाम ससुराको नाम स्थायी ठेगाना २ सीता श्याम मोहन मेलम्ची, सिन्धुपाल्चोक',
+      'उल्लिखित निवेदकले हरिको नाममा जग्गाधनी श्रेस्ता कायम रहेको सिन्धुपाल्चोक जिल्ला साविक स्याउले ३ को कि.नं. ५ र १२ का जग्गाहरू अदालतबाट भएको दर्ताफारी मुद्दाको फैसला बमोजिम दा.खा. गरिदिन जिल्ला अदालतको च.नं. १२० मिति २०८०।०१।०५ को पत्र, ....... संलग्न राखी दाखिला खारेज गरिपाउन द.नं. ४५ मिति २०८०।०१।१० मा निवेदन दिनुभएको ।',
+      'उल्लिखित कित्ता जग्गाहरू मोठ कायम रहेको र कि.नं. १२ मालपोत कार्यालयको च.नं. ७ मिति २०७९।०५।०५ को पत्रले रोक्का रहेको, कि.नं. ५ रोक्का नरहेको व्यहोरा सम्बन्धीत फाँटबाट भिडि आएको ।',
+      'यसमा उल्लिखित प्रमाणहरूका आधारमा थैली रू. ० (शुन्य रूपैँया) को रू. ५,००० (पाँच हजार रूपैँया) सेवा शुल्क असुल भई कि.नं. १२ र ५ राम र सीताको नाममा दा.खा. हुन आवश्यक निर्णयार्थ पेश ।',
+    ]) assert.ok(text.includes(expected), `${expected}\n---\n${text}`);
+    assert.equal(await page.isChecked('#late_fee_applicable'), false, 'five days after the letter owe no late fee');
+    const record = JSON.parse(await storedText(page, KEY));
+    assert.deepEqual(record.rokkaEntries.map((e) => [e.ids.length, e.isRokka]), [[1, true]]);
+    assert.deepEqual(record.owners, ['हरि']);
+    await page.reload();
+    await page.waitForSelector('html[data-ready="true"]');
+    assert.equal(await sheet(page), text);
+    assert.equal(await page.isChecked('#svc_fixed_mode'), true);
+    assert.equal(await page.isChecked('input[name="r_status"][value="yes"]'), true);
+    assert.deepEqual(consoleErrors, []);
+    await context.close();
+  });
+});
