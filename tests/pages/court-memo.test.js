@@ -81,4 +81,65 @@ describe('court-decision mutation memo', () => {
     assert.deepEqual(consoleErrors, []);
     await context.close();
   });
+
+  test('Clear All asks, removes only the case, and keeps the province and the office settings', async () => {
+    const { context, page, dialogs } = await openDraftingPage(harness, PAGE, { storage: { global_office_settings: SETTINGS } });
+    await page.selectOption('#in_province', 'कोशी प्रदेश');
+    await addApplicant(page, { name: 'राम' });
+    assert.ok(await storedText(page, KEY));
+    dialogs.answer(true);
+    await Promise.all([page.waitForNavigation(), page.click('#btn_reset')]);
+    await page.waitForSelector('html[data-ready="true"]');
+    assert.equal(dialogs.seen.at(-1), 'सबै मेट्न चाहनुहुन्छ?');
+    assert.equal(await page.inputValue('#in_province'), 'कोशी प्रदेश');
+    assert.equal(await storedText(page, 'persistent_province'), 'कोशी प्रदेश', 'the province is kept as plain text');
+    assert.equal(await storedText(page, 'global_office_settings'), SETTINGS);
+    assert.equal(await page.locator('#applicant-list-items .applicant-row').count(), 0);
+    assert.equal(await page.inputValue('#temp_app_dist'), 'सिन्धुपाल्चोक');
+    const record = JSON.parse(await storedText(page, KEY));
+    assert.deepEqual(record.expenses.map((e) => e.title), ['खरिद मूल्य', 'रजिष्ट्रेशन दस्तुर']);
+    assert.ok((await sheet(page)).includes('यसमा उल्लिखित प्रमाणहरूका आधारमा आवश्यक निर्णयार्थ पेश ।'));
+    await context.close();
+  });
+
+  test('without its two data files the page still takes a case', async () => {
+    const session = await harness.newPage();
+    const { context, page, consoleErrors } = session;
+    await context.route(/land_valuation_final\.json|land_revenue_master_data\.json/, (route) => route.fulfill({ status: 404, body: '' }));
+    await page.goto(harness.url(PAGE));
+    await page.waitForSelector('html[data-ready="true"]');
+    await addApplicant(page, { name: 'राम' });
+    await addParcel(page, { vdc: 'स्याउले', ward: '3', kitta: '12' });
+    assert.ok((await sheet(page)).includes('कि.नं. १२ रामको नाममा दा.खा. हुन आवश्यक निर्णयार्थ पेश ।'));
+    assert.equal(await page.locator('#vdc_list option').count(), 0);
+    assert.ok(consoleErrors.every((e) => !/TypeError|ReferenceError/.test(e)), consoleErrors.join('\n'));
+    await context.close();
+  });
+
+  test('keeps a corrupt record aside, prints typed markup as text and exports a Word file with letterhead and decision', async () => {
+    const { context, page } = await openDraftingPage(harness, PAGE, { storage: { [KEY]: '{not json', global_office_settings: SETTINGS } });
+    assert.equal(await storedText(page, `${KEY}.corrupt`), '{not json');
+    await addApplicant(page, { name: 'राम  बहादुर', f: '<b>हरि</b>' });
+    await addParcel(page, { vdc: 'स्याउले', ward: '3', kitta: '12' });
+    await page.fill('#decision_extra', '<img src=x onerror=alert(1)>');
+    const text = await sheet(page);
+    assert.ok(text.includes('<b>हरि</b>'), text);
+    assert.ok(text.includes('साथै <img src=x onerror=alert(1)> लगायतका आधारमा'), text);
+    assert.equal(await page.locator('#tippani-preview img[src="x"]').count(), 0);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#btn_word')]);
+    assert.equal(download.suggestedFilename(), 'राम_बहादुर_Dakhaa_Tippani.doc');
+    const dir = await mkdtemp(path.join(tmpdir(), 'zelvor-court-'));
+    try {
+      const file = path.join(dir, 'memo.doc');
+      await download.saveAs(file);
+      const raw = await readFile(file, 'utf8');
+      assert.ok(raw.includes('595.3pt 841.9pt'));
+      const office = (await convertWithOffice(file)).replace(/\s+/g, ' ');
+      assert.ok(office.includes('मालपोत कार्यालय चौतारा'), office);
+      assert.ok(office.includes('कि.नं. १२ राम बहादुरको नाममा दा.खा. हुन आवश्यक निर्णयार्थ पेश ।'), office);
+    } finally {
+      await rm(dir, { recursive: true, force: true });
+    }
+    await context.close();
+  });
 });
