@@ -11,6 +11,20 @@ const PAGE = '/tippani/adalat%20Dakhila%20Kharej/';
 const KEY = 'court_dakha_v1';
 const SETTINGS = JSON.stringify({ gov: 'नेपाल सरकार', office: 'मालपोत कार्यालय चौतारा', def_dist: 'काभ्रेपलाञ्चोक' });
 
+const TITLE = 'अदालत वा न्यायिक निकायको फैसला बमोजिम लिलाम बढाबढ दाखिला खारेज';
+// One old parcel split in two: one part to the applicant, one left with the owner.
+const SPLIT_CASE = {
+  applicants: [{ id: 1, name: 'राम', f: '', gf: '', dist: 'सिन्धुपाल्चोक', addr: 'चौतारा', rel_type: 'father' }],
+  owners: ['हरि'],
+  lands: [{ id: 10, vdc: 'स्याउले', ward: '3', kitta: '12', r: '1', a: '', p: '', d: '', sqm: '', selectedOwners: [], valuation: 900000 }],
+  haalKittas: { 10: [
+    { kitta: '101', r: '0', a: '8', p: '0', d: '0', sqm: '', selectedOwners: ['राम'], valuation: 600000 },
+    { kitta: '102', r: '0', a: '8', p: '0', d: '0', sqm: '', selectedOwners: ['हरि'], valuation: 400000 },
+  ] },
+  courtEntries: [{ name: 'उच्च अदालत', ch: '5', dt: '2078-05-01' }],
+  dadate: '2080-05-02', has_kk: false, rev_applicable: true, trans_title: TITLE, profit_tax_perc: '5',
+};
+
 const sheet = (page) => sheetText(page, '#tippani-preview');
 
 async function addApplicant(page, { name, f = '', gf = '', addr = '', rel = 'father' }) {
@@ -140,6 +154,22 @@ describe('court-decision mutation memo', () => {
     } finally {
       await rm(dir, { recursive: true, force: true });
     }
+    await context.close();
+  });
+
+  test('split rows with the split box unticked: the table shows the old parcel, the decision and both automatic ticks go by the rows', async () => {
+    const { context, page } = await openDraftingPage(harness, PAGE, { storage: { [KEY]: JSON.stringify(SPLIT_CASE) } });
+    // the capital-gains tick follows the master data, which may arrive after the ready mark
+    await page.waitForFunction(() => document.getElementById('has_profit_tax').checked);
+    assert.equal(await page.isChecked('#late_fee_applicable'), true, 'two years and a day after the court letter');
+    assert.equal(await page.inputValue('#late_fee_years'), '3');
+    assert.equal(await page.isEnabled('#late_fee_years'), true);
+    const text = await sheet(page);
+    assert.ok(text.includes('दाखा हुने जग्गाधनी न्युनत्तम मुल्याङ्कन १ स्याउले ३ १२ १-०-०-० राम ९००००० जम्मा न्युनत्तम मुल्यः ९०००००'), text);
+    assert.ok(!text.includes('१०१ ०-८-०-०'), text);
+    assert.ok(text.includes('यसमा उल्लिखित प्रमाणहरूका आधारमा थैली रू. १०,००,००० (दस लाख रूपैँया) को ५% ले हुने रू. ५०,००० (पचास हजार रूपैँया) लाभकर र मुलुकी देवानी कार्यविधी संहिताको दफा २३९(३) बमोजिम ३ वर्षको रू. १,५०० (एक हजार पाँच सय रूपैँया) विलम्व शुल्क असुल भई कि.नं. १०१ रामको नाममा दा.खा. हुन र कि.नं. १०२ हरिको नाममा बाँकी रहन आवश्यक निर्णयार्थ पेश ।'), text);
+    assert.equal(await page.locator('#land-list-ui .land-card-badge').innerText(), 'कित्ताकाट भएको');
+    assert.equal(JSON.parse(await storedText(page, KEY)).has_profit_tax, true, 'the automatic tick is stored');
     await context.close();
   });
 });
