@@ -157,7 +157,7 @@ describe('court-decision mutation memo', () => {
     await context.close();
   });
 
-  test('split rows with the split box unticked: the table shows the old parcel, the decision and both automatic ticks go by the rows', async () => {
+  test('split rows with the split box unticked: the table shows the old parcel, the decision and both automatic ticks go by the rows; it prints on A4', async () => {
     const { context, page } = await openDraftingPage(harness, PAGE, { storage: { [KEY]: JSON.stringify(SPLIT_CASE) } });
     // the capital-gains tick follows the master data, which may arrive after the ready mark
     await page.waitForFunction(() => document.getElementById('has_profit_tax').checked);
@@ -170,6 +170,14 @@ describe('court-decision mutation memo', () => {
     assert.ok(text.includes('यसमा उल्लिखित प्रमाणहरूका आधारमा थैली रू. १०,००,००० (दस लाख रूपैँया) को ५% ले हुने रू. ५०,००० (पचास हजार रूपैँया) लाभकर र मुलुकी देवानी कार्यविधी संहिताको दफा २३९(३) बमोजिम ३ वर्षको रू. १,५०० (एक हजार पाँच सय रूपैँया) विलम्व शुल्क असुल भई कि.नं. १०१ रामको नाममा दा.खा. हुन र कि.नं. १०२ हरिको नाममा बाँकी रहन आवश्यक निर्णयार्थ पेश ।'), text);
     assert.equal(await page.locator('#land-list-ui .land-card-badge').innerText(), 'कित्ताकाट भएको');
     assert.equal(JSON.parse(await storedText(page, KEY)).has_profit_tax, true, 'the automatic tick is stored');
+    // printed on A4 with the memo alone, unpadded
+    await page.emulateMedia({ media: 'print' });
+    assert.equal(await page.isVisible('.input-column'), false);
+    assert.equal(await page.$eval('#tippani-preview', (el) => getComputedStyle(el).paddingLeft), '0px');
+    const pdf = (await page.pdf({ preferCSSPageSize: true })).toString('latin1');
+    const boxes = [...pdf.matchAll(/\/MediaBox\s*\[\s*0 0 ([\d.]+) ([\d.]+)\s*\]/g)].map((m) => [Math.round(m[1]), Math.round(m[2])]);
+    assert.ok(boxes.length >= 1);
+    for (const box of boxes) assert.deepEqual(box, [595, 842], 'A4 portrait in points');
     await context.close();
   });
 });
