@@ -180,4 +180,21 @@ describe('court-decision mutation memo', () => {
     for (const box of boxes) assert.deepEqual(box, [595, 842], 'A4 portrait in points');
     await context.close();
   });
+
+  test('a claimed expense and its basis survive a reload, so the printed tax does not rise', async () => {
+    const { context, page } = await openDraftingPage(harness, PAGE, { storage: { [KEY]: JSON.stringify(SPLIT_CASE) } });
+    await page.waitForFunction(() => document.getElementById('has_profit_tax').checked);
+    await page.check('#claim_expense_chk');
+    await page.fill('#expense_doc_input', 'र.नं. २५ को लिखत');
+    await page.fill('#expense-list input >> nth=1', '2,00,000');
+    const claim = 'र.नं. २५ को लिखत अनुसारको खर्च रू. २,००,००० (दुई लाख रूपैँया) कट्टा गरि बाँकी हुन आउने रू. ८,००,००० (आठ लाख रूपैँया) को ५% ले हुने रू. ४०,००० (चालीस हजार रूपैँया) लाभकर';
+    assert.ok((await sheet(page)).includes(claim), await sheet(page));
+    await page.reload();
+    await page.waitForSelector('html[data-ready="true"]');
+    await page.waitForFunction(() => document.getElementById('has_profit_tax').checked);
+    assert.equal(await page.isChecked('#claim_expense_chk'), true);
+    assert.equal(await page.isVisible('#expense_ui'), true);
+    assert.ok((await sheet(page)).includes(claim), await sheet(page));
+    await context.close();
+  });
 });
