@@ -36,7 +36,7 @@ describe('home page over --serve', () => {
   });
 
   test('an address that names no page gets the home page, which loads everything from the root', async () => {
-    // A page folder that does not exist yet, as a user may type or bookmark it.
+    // A page folder that does not exist, as a user may mistype or bookmark it.
     const { page, outside, consoleErrors, context } = await harness.newPage();
     const failed = [];
     page.on('requestfailed', (request) => failed.push(`${request.url()} ${request.failure()?.errorText}`));
@@ -46,7 +46,7 @@ describe('home page over --serve', () => {
       const fits = kind === 'script' ? /javascript/.test(type) : kind === 'stylesheet' ? /css/.test(type) : true;
       if (response.status() >= 400 || !fits) failed.push(`${response.url()} ${response.status()} ${type}`);
     });
-    await page.goto(harness.url('/tippani/namsari suchana aades/'));
+    await page.goto(harness.url('/tippani/no such memo/'));
     await page.waitForSelector('html[data-ready="true"]');
     assert.match(await page.title(), /^Zelvor/);
     const worker = await page.evaluate(async () => (await navigator.serviceWorker.ready).active.scriptURL);
