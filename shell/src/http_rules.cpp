@@ -81,11 +81,11 @@ ByteRange parseRange(std::string_view range, std::uint64_t size) {
   range = trim(range);
   const auto equals = range.find('=');
   if (equals == std::string_view::npos || !equalsNoCase(trim(range.substr(0, equals)), "bytes")) return whole;
-  const std::string_view spec = trim(range.substr(equals + 1));
-  if (spec.find(',') != std::string_view::npos) return whole;
-  const auto dash = spec.find('-');
+  const std::string_view byteRange = trim(range.substr(equals + 1));
+  if (byteRange.find(',') != std::string_view::npos) return whole;
+  const auto dash = byteRange.find('-');
   if (dash == std::string_view::npos) return whole;
-  const std::string_view firstText = spec.substr(0, dash), lastText = spec.substr(dash + 1);
+  const std::string_view firstText = byteRange.substr(0, dash), lastText = byteRange.substr(dash + 1);
 
   if (firstText.empty()) {  // the last N bytes
     const auto suffix = number(lastText);
