@@ -328,7 +328,12 @@ describe('service worker of the published site', () => {
   test('offline from the moment it takes over, the hubs and the icons the manifest names come from its store', async () => {
     const { page, context, consoleErrors } = await harness.newPage();
     const failed = [];
-    page.on('requestfailed', (request) => failed.push(`${request.url()} ${request.failure()?.errorText}`));
+    // A request the page's own next navigation cancels (net::ERR_ABORTED, such
+    // as the browser's own fetch of a manifest icon) did not fail to load.
+    page.on('requestfailed', (request) => {
+      const reason = request.failure()?.errorText;
+      if (reason !== 'net::ERR_ABORTED') failed.push(`${request.url()} ${reason}`);
+    });
     await page.goto(harness.url('/'));
     await controlled(page);
     // No waiting for the visit's own files to be stored: what the hubs need
