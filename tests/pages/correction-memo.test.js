@@ -4,28 +4,15 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { startHarness } from '../support/browser.js';
-import { answerDialogs } from '../support/dialogs.js';
+import { openDraftingPage, sheetText as sheet, storedText } from '../support/drafting.js';
 import { convertWithOffice } from '../support/office.js';
 
 const PAGE = '/tippani/sansodhan_tippani/';
 const KEY = 'land_doc_persistence_v2';
 
-async function open(harness, { storage = null } = {}) {
-  const session = await harness.newPage();
-  const { page } = session;
-  if (storage) await session.context.addInitScript((items) => {
-    if (sessionStorage.getItem('seeded')) return;
-    sessionStorage.setItem('seeded', '1');
-    for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
-  }, storage);
-  await page.setViewportSize({ width: 1400, height: 1000 });
-  await page.goto(harness.url(PAGE));
-  await page.waitForSelector('html[data-ready="true"]');
-  return { ...session, dialogs: answerDialogs(page, { otherwise: 'dismiss' }) };
-}
+const open = (harness, options) => openDraftingPage(harness, PAGE, options);
 
-const sheet = async (page) => (await page.innerText('#preview')).replace(/\s+/g, ' ').trim();
-const stored = async (page, key = KEY) => JSON.parse(await page.evaluate((k) => localStorage.getItem(k), key));
+const stored = async (page, key = KEY) => JSON.parse(await storedText(page, key));
 
 async function addApplicant(page, name, f, gf, addr) {
   await page.fill('#app_name', name);
@@ -118,7 +105,7 @@ describe('correction memo', () => {
 
   test('prints typed markup as text, exports a Word file with the letterhead, keeps a corrupt record aside', async () => {
     const { context, page } = await open(harness, { storage: { [KEY]: 'not json' } });
-    assert.equal(await page.evaluate((k) => localStorage.getItem(`${k}.corrupt`), KEY), 'not json');
+    assert.equal(await storedText(page, `${KEY}.corrupt`), 'not json');
     await addApplicant(page, 'राम बहादुर', '<b>बाबु</b>', '', '');
     await page.fill('#in_extra', '<img src=x onerror=alert(x)>');
     const text = await sheet(page);

@@ -4,28 +4,15 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { startHarness } from '../support/browser.js';
-import { answerDialogs } from '../support/dialogs.js';
+import { openDraftingPage, sheetText as sheet, storedText } from '../support/drafting.js';
 import { convertWithOffice } from '../support/office.js';
 
 const PAGE = '/tippani/pratilipi_purja/';
 const KEY = 'copy_tp_v2';
 
-async function open(harness, { storage = null } = {}) {
-  const session = await harness.newPage();
-  const { page } = session;
-  if (storage) await session.context.addInitScript((items) => {
-    if (sessionStorage.getItem('seeded')) return;
-    sessionStorage.setItem('seeded', '1');
-    for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
-  }, storage);
-  await page.setViewportSize({ width: 1400, height: 1000 });
-  await page.goto(harness.url(PAGE));
-  await page.waitForSelector('html[data-ready="true"]');
-  return { ...session, dialogs: answerDialogs(page, { otherwise: 'dismiss' }) };
-}
+const open = (harness, options) => openDraftingPage(harness, PAGE, options);
 
-const sheet = async (page) => (await page.innerText('#preview')).replace(/\s+/g, ' ').trim();
-const stored = (page, key = KEY) => page.evaluate((k) => localStorage.getItem(k), key);
+const stored = (page, key = KEY) => storedText(page, key);
 
 async function addApplicant(page, name, f = '') {
   await page.fill('#app_name', name);
