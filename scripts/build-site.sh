@@ -87,5 +87,8 @@ cp "$emblem/emblem.png" "$icons"/icon-*.png "$staging"/
 node "$site/fill-settings.mjs" "$site/settings.env" "$staging" \
   "ZELVOR_EMBLEM_JPEG=$(<"$emblem/emblem.jpeg.txt")" "ZELVOR_FONT_HEAD=$(<"$site/font-head.html")"
 
+# Every module a page imports, however deep, asked for at once.
+node "$site/modulepreload.mjs" "$staging"
+
 rm -rf "$out"
 mv "$staging" "$out"

@@ -144,3 +144,29 @@ describe('what the pages use, as the site build reads it', async () => {
     assert.equal(unicodeRanges([]), '');
   });
 });
+
+describe('announcing every module a page imports', async () => {
+  const { moduleTree, withPreloads } = await import('../../scripts/site/modulepreload.mjs');
+  const files = {
+    '/lib/a.js': "import { b } from './b.js';\nexport { c } from \"/lib/c.js\";\nconst later = () => import('/lib/lazy.js');",
+    '/lib/b.js': "import {\n  one,\n  two,\n} from '../reuse/d.js';\nimport './a.js';\n// import x from '/lib/commented.js'\nconst s = \"import y from '/lib/in-string.js'\";",
+    '/lib/c.js': 'export const c = 1;',
+    '/reuse/d.js': "import 'https://elsewhere.example/x.js';\nimport 'bare-name';",
+    '/my page/own.js': "import '/lib/c.js';",
+  };
+  const read = (address) => files[address] ?? null;
+
+  test('follows static imports and re-exports to the end, once each, not import() or foreign names', () => {
+    const html = '<head></head><script type="module">\nimport { a } from "/lib/a.js";\nimport "/lib/missing.js";\n</script>'
+      + '<script src="/classic.js"></script><script type="module" src="./own.js"></script>';
+    assert.deepEqual(moduleTree('/my page/index.html', html, read), ['/lib/a.js', '/lib/b.js', '/reuse/d.js', '/lib/c.js', '/my page/own.js']);
+  });
+
+  test('links go into the head, encoded, without repeating one the page has', () => {
+    const html = '<html><head><title>t</title><link rel="modulepreload" href="/lib/a.js">\n</head><body></body></html>';
+    const filled = withPreloads(html, ['/lib/a.js', '/my page/own.js']);
+    assert.equal(filled.match(/modulepreload/g).length, 2);
+    assert.match(filled, /<link rel="modulepreload" href="\/my%20page\/own\.js">\n<\/head>/);
+    assert.equal(withPreloads('<p>a fragment</p>', ['/lib/a.js']), '<p>a fragment</p>');
+  });
+});

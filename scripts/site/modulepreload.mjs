@@ -1,0 +1,100 @@
+// Announces every page's modules up front. A page's script imports a few
+// modules, each of those imports more, and the browser learns of each level
+// only when the level above has arrived and been parsed: on a drafting page
+// that is five round trips one after the other before the page can start.
+// This step follows each page's static imports through the staged site and
+// writes one <link rel="modulepreload"> per module into the page's head, so
+// the whole tree is asked for at once. Dynamic import() stays lazy.
+// Usage: node modulepreload.mjs SITE_DIR
+import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { join, relative, sep } from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+const ORIGIN = 'http://site.invalid';
+
+// Static import and re-export sources of a module's text. Only statements at
+// the start of a line count, as the house style writes them; an import()
+// call, or the word in a string or a comment mid-line, does not.
+const staticSources = /^[ \t]*(?:import|export)\s*(?:[\w$*{}\s,]*?\s*from\s*)?['"]([^'"\n]+)['"]/gm;
+
+export function importsOf(text) {
+  return [...text.matchAll(staticSources)].map((match) => match[1]);
+}
+
+const moduleScripts = /<script\b([^>]*)>([\s\S]*?)<\/script>/gi;
+const isModule = (attributes) => /\btype\s*=\s*["']?module\b/i.test(attributes);
+const srcOf = (attributes) => /\bsrc\s*=\s*["']([^"']+)["']/i.exec(attributes)?.[1];
+
+// The site address of every module a page needs before it runs, in the order
+// they are first met: its module scripts' sources, then what they import.
+// `read(address)` gives a module's text, or null when there is no such file.
+export function moduleTree(pageAddress, html, read) {
+  const found = [];
+  const seen = new Set();
+  const visit = (spec, base) => {
+    if (!/^(\/|\.\.?\/)/.test(spec)) return; // bare names and full addresses are not ours
+    const url = new URL(spec, ORIGIN + base);
+    const address = decodeURI(url.pathname);
+    if (seen.has(address)) return;
+    seen.add(address);
+    const text = read(address);
+    if (text === null) return;
+    found.push(address);
+    for (const next of importsOf(text)) visit(next, url.pathname);
+  };
+  const page = encodeURI(pageAddress);
+  for (const [, attributes, body] of html.matchAll(moduleScripts)) {
+    if (!isModule(attributes)) continue;
+    const src = srcOf(attributes);
+    if (src) visit(src, page);
+    else for (const spec of importsOf(body)) visit(spec, page);
+  }
+  return found;
+}
+
+const preloaded = /<link\b[^>]*\brel\s*=\s*["']?modulepreload\b[^>]*>/gi;
+
+// The page with a preload for each address it does not announce already.
+export function withPreloads(html, addresses) {
+  const announced = new Set([...html.matchAll(preloaded)].map(([link]) => {
+    const href = /\bhref\s*=\s*["']([^"']+)["']/i.exec(link)?.[1];
+    return href === undefined ? null : decodeURI(href);
+  }));
+  const missing = addresses.filter((address) => !announced.has(address));
+  const head = /<\/head>/i.exec(html);
+  if (!missing.length || !head) return html;
+  const links = missing.map((address) => `<link rel="modulepreload" href="${encodeURI(address)}">`).join('\n');
+  return `${html.slice(0, head.index)}${links}\n${html.slice(head.index)}`;
+}
+
+function* htmlFiles(folder) {
+  for (const entry of readdirSync(folder, { withFileTypes: true })) {
+    const path = join(folder, entry.name);
+    if (entry.isDirectory()) yield* htmlFiles(path);
+    else if (entry.isFile() && entry.name.endsWith('.html')) yield path;
+  }
+}
+
+function main(site) {
+  const cache = new Map();
+  const read = (address) => {
+    if (!cache.has(address)) {
+      let text = null;
+      try {
+        text = readFileSync(join(site, ...address.split('/')), 'utf8');
+      } catch {
+        // not in the site: the page's own request will show it
+      }
+      cache.set(address, text);
+    }
+    return cache.get(address);
+  };
+  for (const path of htmlFiles(site)) {
+    const address = `/${relative(site, path).split(sep).join('/')}`;
+    const html = readFileSync(path, 'utf8');
+    const filled = withPreloads(html, moduleTree(address, html, read));
+    if (filled !== html) writeFileSync(path, filled);
+  }
+}
+
+if (import.meta.url === pathToFileURL(process.argv[1] ?? '').href) main(process.argv[2]);
