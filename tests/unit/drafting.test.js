@@ -9,7 +9,7 @@ import {
   preservedMainAddress, letterAddressing, copyToHtml, OFFICE_REQUEST,
   letterheadTableHtml,
   wordMemoDocument, wordTabbedDocument, prepareWordTables, wordFileName, WORD_PAGE_BREAK,
-  createScheduler,
+  createScheduler, changedTextRun,
 } from '../../ui/lib/drafting.js';
 
 const BOM = '\uFEFF';
@@ -296,4 +296,23 @@ describe('regeneration scheduler', () => {
     t.mock.timers.tick(1000);
     assert.equal(run.mock.callCount(), 2);
   });
+});
+
+describe('a change confined to one run of text', () => {
+  const cases = [
+    ['typing at the end of a run', '<p>क <b>ख</b> ग</p>', '<p>क <b>खx</b> ग</p>', { index: 1, before: 'ख', after: 'खx' }],
+    ['typing in the middle of a run', '<p>abc</p><p>def</p>', '<p>abc</p><p>dXef</p>', { index: 1, before: 'def', after: 'dXef' }],
+    ['deleting inside the first run of a fragment', 'ab<br>c', 'a<br>c', { index: 0, before: 'ab', after: 'a' }],
+    ['whitespace between tags counts as a run', '<tr>\n<td>1</td></tr>', '<tr>\n<td>12</td></tr>', { index: 1, before: '1', after: '12' }],
+    ['a changed attribute', '<p class="a">x</p>', '<p class="b">x</p>', null],
+    ['a changed tag', '<b>x</b>', '<i>x</i>', null],
+    ['text that appears where there was none', '<b></b>', '<b>x</b>', null],
+    ['text that vanishes', '<b>x</b>', '<b></b>', null],
+    ['an entity in the run', '<p>a &amp; b</p>', '<p>a &amp; bc</p>', null],
+    ['markup typed into the run', '<p>a</p>', '<p>a<b>b</b></p>', null],
+    ['no change', '<p>a</p>', '<p>a</p>', null],
+  ];
+  for (const [name, before, after, expected] of cases) {
+    it(name, () => assert.deepEqual(changedTextRun(before, after), expected));
+  }
 });

@@ -347,6 +347,13 @@ export function draftingPage(options) {
     }).filter(Boolean);
   }
 
+  // See drafting-page.css: heights are remembered from a first full drawing.
+  function skipUnseenParagraphs() {
+    if (!sheet) return;
+    sheet.classList.add('sheet-flow');
+    requestAnimationFrame(() => requestAnimationFrame(() => sheet.classList.add('sheet-skips')));
+  }
+
   function start() {
     linkStylesheet('/reuse/drafting-page.css');
     sheet = document.querySelector(sheetSelector);
@@ -362,6 +369,7 @@ export function draftingPage(options) {
       onRestore(page);
       page.markDates();
       regenerate();
+      skipUnseenParagraphs();
     } finally {
       wireListening();
       wireButtons();

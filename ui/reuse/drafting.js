@@ -23,7 +23,9 @@
 //   emblemSource(), readOfficeSettings(fallback), officeLetterheadHtml(fallback, options)
 //   replaceSheet(sheet, html | blocks)     puts a freshly built document in the sheet
 
-import { digitsWhileTyping, letterheadTableHtml, normalisePairs, normaliseSnapshot, createScheduler } from '/lib/drafting.js';
+import {
+  changedTextRun, digitsWhileTyping, letterheadTableHtml, normalisePairs, normaliseSnapshot, createScheduler,
+} from '/lib/drafting.js';
 import { SETTINGS_KEY, isSettingsRecord, officeSettings } from '/lib/settings.js';
 import { readStored, removeStored, writeStored } from '/reuse/storage.js';
 
@@ -97,8 +99,32 @@ function parseMarkup(html) {
   return template.content;
 }
 
+// Sets a change that stays inside one run of text (most keystrokes) on the
+// text node that run became, without parsing the markup again. Checks that
+// the node still holds the old text; false when the change is not of that
+// kind, and the markup is then parsed as usual.
+function patchTextRun(nodes, before, after) {
+  const run = changedTextRun(before, after);
+  if (!run) return false;
+  let seen = 0;
+  for (const top of nodes) {
+    const walker = document.createTreeWalker(top, NodeFilter.SHOW_TEXT);
+    for (let node = top.nodeType === Node.TEXT_NODE ? top : walker.nextNode(); node; node = walker.nextNode()) {
+      if (seen === run.index) {
+        if (node.data !== run.before) return false;
+        node.data = run.after;
+        return true;
+      }
+      seen += 1;
+    }
+  }
+  return false;
+}
+
 // Per sheet: the blocks last drawn and the nodes each of them gave.
 const drawnBlocks = new WeakMap();
+// Per sheet drawn from one piece of markup: that markup.
+const drawnMarkup = new WeakMap();
 
 function patchBlocks(sheet, blocks) {
   const drawn = drawnBlocks.get(sheet);
@@ -112,6 +138,10 @@ function patchBlocks(sheet, blocks) {
   }
   blocks.forEach((block, i) => {
     if (block === drawn.blocks[i]) return;
+    if (patchTextRun(drawn.nodes[i], drawn.blocks[i], block)) {
+      drawn.blocks[i] = block;
+      return;
+    }
     const fresh = [...parseMarkup(block).childNodes];
     const old = drawn.nodes[i];
     if (fresh.length === old.length) {
@@ -129,10 +159,14 @@ function patchBlocks(sheet, blocks) {
 /** html: the document's markup, or a list of its blocks in order. */
 export function replaceSheet(sheet, html) {
   if (Array.isArray(html)) {
+    drawnMarkup.delete(sheet);
     patchBlocks(sheet, html);
     return;
   }
   drawnBlocks.delete(sheet);
+  const last = drawnMarkup.get(sheet);
+  drawnMarkup.set(sheet, html);
+  if (last !== undefined && patchTextRun([...sheet.childNodes], last, html)) return;
   patchChildren(sheet, parseMarkup(html));
 }
 
