@@ -236,6 +236,18 @@ describe('letterhead table', () => {
     assert.equal(twoCells.match(/<td/g).length, 2);
     assert.equal(html.match(/<td/g).length, 3);
   });
+
+  it('prints the right cell\'s lines small at its bottom, from a list or from the letterhead\'s own values', () => {
+    const settings = { gov: 'नेपाल सरकार', phone: '01-4455', email: '<a@b.np>' };
+    const lines = (values) => [values.phone && `फोन: ${values.phone}`, values.email && `Email: ${values.email}`].filter(Boolean);
+    const fromValues = letterheadTableHtml(settings, { rightLines: lines, cellAlign: 'middle' });
+    assert.match(fromValues,
+      /vertical-align:bottom; text-align:right; font-size:9pt; color:black;">फोन: 01-4455<br>Email: &lt;a@b.np&gt;<\/td><\/tr><\/table>$/);
+    assert.equal(letterheadTableHtml(settings, { rightLines: ['फोन: 01-4455', 'Email: <a@b.np>'], cellAlign: 'middle' }), fromValues);
+    // nothing to print: the cell stays an empty balance to the emblem
+    assert.match(letterheadTableHtml({ gov: 'नेपाल सरकार' }, { rightLines: lines, cellAlign: 'middle' }),
+      /width:15%; vertical-align:middle;"><\/td><\/tr><\/table>$/);
+  });
 });
 
 describe('Word export', () => {
@@ -260,6 +272,15 @@ describe('Word export', () => {
     assert.equal(prepareWordTables(html),
       '<table style="width:100%; border-collapse:collapse; border:none;" border="0" cellspacing="0" cellpadding="0"><tr><td>'
       + '<table class="x doc-table" border="1" cellspacing="0" cellpadding="0"></table></td></tr></table><p>&lt;table&gt;</p>');
+    const cases = [
+      [{ padding: 4 }, ['4', '4']],
+      [{ docTablePadding: 10 }, ['0', '10']],
+      [{ padding: 2, docTablePadding: 10 }, ['2', '10']],
+    ];
+    for (const [options, expected] of cases) {
+      const paddings = [...prepareWordTables(html, options).matchAll(/cellpadding="(\d+)"/g)].map((m) => m[1]);
+      assert.deepEqual(paddings, expected, JSON.stringify(options));
+    }
   });
 
   it('names the file after the first name with runs of blanks as "_"', () => {

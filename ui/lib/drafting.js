@@ -329,6 +329,9 @@ const LETTERHEAD_SIZES = { gov: '10pt', ministry: '11pt', dept: '12pt', office: 
 // `lines`: { gov, ministry, dept, office, addr } or the list of
 // { field, text } that settings.js letterheadLines() gives. rightCell: false
 // leaves out the empty balancing cell (a Word header of two cells).
+// rightLines: texts printed small at the bottom of the right cell, or a
+// function of the letterhead's values giving them (the correction page's
+// telephone and e-mail, read from the same settings as the other lines).
 export function letterheadTableHtml(lines, {
   emblemSrc = '', emblemWidth = '90px', sideWidth = '15%', middleWidth = '',
   sizes = {}, bold = {}, lineHeight = '1.1', rule = '2px double black', gap = '15px',
@@ -346,7 +349,8 @@ export function letterheadTableHtml(lines, {
   const emblem = emblemSrc
     ? `<img src="${escapeHtml(emblemSrc)}" alt=""${emblemWidth ? ` style="width:${emblemWidth}; height:auto;"` : ''}>`
     : '';
-  const right = (Array.isArray(rightLines) ? rightLines : []).map((line) => escapeHtml(text(line))).join('<br>');
+  const rightList = typeof rightLines === 'function' ? rightLines(values) : rightLines;
+  const right = (Array.isArray(rightList) ? rightList : []).map((line) => escapeHtml(text(line))).join('<br>');
   const cell = 'border:none; padding:0;';
   return `<table class="doc-letterhead" style="width:100%; border-collapse:collapse; border:none;`
     + `${rule ? ` border-bottom:${rule};` : ''} margin-bottom:${gap};">`
@@ -387,14 +391,16 @@ export function wordTabbedDocument({ headerHtml = '', documents = [], fontFamily
 }
 
 // Every table gets border 0, cell spacing 0 and cell padding 0 (or `padding`),
-// a doc-table border 1, as word processors need them as attributes. User text reaches this
-// only escaped, so a literal "<table" can only be markup.
-export function prepareWordTables(html, { padding = 0 } = {}) {
+// a doc-table border 1 and cell padding `docTablePadding` (the correction
+// order's bordered table keeps air around its text while the letter's layout
+// tables stay tight), as word processors need them as attributes. User text
+// reaches this only escaped, so a literal "<table" can only be markup.
+export function prepareWordTables(html, { padding = 0, docTablePadding = padding } = {}) {
   return text(html).replace(/<table\b([^>]*)>/gi, (_, attrs) => {
     const rest = attrs.replace(/\s(?:border|cellspacing|cellpadding)\s*=\s*("[^"]*"|'[^']*'|[^\s>]+)/gi, '');
     const classes = /\sclass\s*=\s*("([^"]*)"|'([^']*)'|([^\s>]+))/i.exec(rest);
     const isDocTable = classes && (classes[2] ?? classes[3] ?? classes[4]).split(/\s+/).includes('doc-table');
-    return `<table${rest} border="${isDocTable ? 1 : 0}" cellspacing="0" cellpadding="${padding}">`;
+    return `<table${rest} border="${isDocTable ? 1 : 0}" cellspacing="0" cellpadding="${isDocTable ? docTablePadding : padding}">`;
   });
 }
 

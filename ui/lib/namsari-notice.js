@@ -25,9 +25,10 @@ import {
   substituteLiteral, valuesOf,
 } from './notice.js';
 
+export { RESET_QUESTION } from './notice.js';
+
 export const RECORD_KEY = 'namsari_v4';
 export const OFFICES_KEY = 'namsari_offices';
-export const RESET_QUESTION = 'के तपाइँ सबै विवरण रिसेट गर्न चाहनुहुन्छ? (जिल्ला प्रशासनको ठेगाना सुरक्षित रहनेछ)';
 export const NO_OFFICE_MESSAGE = 'कुनै पनि कार्यालय छानिएको छैन !';
 export const NEW_OFFICE_NAME = 'नयाँ कार्यालयको नाम';
 export const FILE_PREFIX = 'नामसारी_सूचना_';

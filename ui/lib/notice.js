@@ -39,6 +39,7 @@ export const NEWSPAPER_BLANK = `${'.'.repeat(28)} ${NEWSPAPER}`;
 export const EXPORT_PAPER_BLANK = '.........';
 export const NOTICE_HEADING = 'हकदावी सम्बन्धी ३५ दिने सार्वजनिक सूचना';
 export const APPLICANT_REQUIRED = 'निवेदकको नाम अनिवार्य छ।';
+export const RESET_QUESTION = 'के तपाइँ सबै विवरण रिसेट गर्न चाहनुहुन्छ? (जिल्ला प्रशासनको ठेगाना सुरक्षित रहनेछ)';
 export const RELATION_WORDS = Object.freeze({ son: 'छोरा', daughter: 'छोरी', wife: 'पत्नी' });
 
 const isPlainObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);

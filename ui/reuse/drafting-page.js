@@ -40,10 +40,13 @@
 //   listen       true: every user input (text) or change (ticks) anywhere on
 //                the page calls page.changed(); `ignore` (selector) exempts
 //                fields such as a dialog that is stored only when closed
-//   digitTyping  false, or { fields, exempt, onLeave }: Latin digits become
-//                Devanagari as typed, caret kept (fields: selector or (el) →
-//                bool, default every text box and textarea; onLeave: selector
-//                of boxes converted only when left)
+//   digitTyping  false, or { fields, exempt, onLeave, separators, asDate }:
+//                Latin digits become Devanagari as typed, caret kept (fields:
+//                selector or (el) → bool, default every text box and textarea;
+//                onLeave: selector of boxes converted only when left;
+//                separators: the characters that become "।" in date-like
+//                boxes, default "."; asDate: selector of those boxes when
+//                they are not only the `dates`, e.g. a ward typed as "५-६")
 //   dates        selector or (el) → bool: the date fields; typed "." becomes
 //                "।" there, and a date whose month, day or year cannot be right
 //                gets a hint beside it (the value stays as typed)
@@ -54,7 +57,12 @@
 //   buttons      { home, print, word, reset } selectors (defaults #btn_home,
 //                #btn_print, #btn_word, #btn_reset; a missing one is skipped)
 //   wordExport   { fileName: text | (doc) → text, style } (the sheet wrapped as
-//                a Word document) or { fileName, build(doc) → file text }
+//                a Word document) or { fileName, build(doc) → file text };
+//                failureMessage: a file that cannot be built is told in an
+//                alert, this text followed by the error's message
+//   keepSheetOnError  true: a document that fails to build is logged and the
+//                sheet keeps the last one drawn (the record is still saved, so
+//                nothing typed is lost); false: the error propagates
 //   reset        { question, keys (more keys removed), before() }
 //   dataFiles    [{ url | 'valuation', isValid, without, then(data), ready }]:
 //                each arrives on its own and then(data) runs; `ready: true`
@@ -189,7 +197,7 @@ export function draftingPage(options) {
     recordKey, regenerate: build, defaults = () => ({}), normalise = (state) => state, sheet: sheetSelector = '#preview',
     schedule = 'immediate', listen = true, ignore = '', digitTyping = false, dates = null, letterhead = false,
     buttons = {}, wordExport = null, reset = {}, dataFiles = [], cases = false, onRestore = () => {}, pageName = '',
-    saveFresh = true,
+    saveFresh = true, keepSheetOnError = false,
   } = options;
   const shape = shapeOf(options.shape ?? 'memo');
   const fields = options.fields ?? MEMO_FIELDS;
@@ -264,8 +272,13 @@ export function draftingPage(options) {
     const inputs = page.inputs();
     const { html: letterheadHtml, office } = letterheadNow();
     const doc = { page, state: page.state, inputs, letterhead: letterheadHtml, office, reuse, setValue: setValueIn(inputs) };
-    const out = build(doc);
-    if (out !== undefined && sheet) replaceSheet(sheet, resolve(out));
+    try {
+      const out = build(doc);
+      if (out !== undefined && sheet) replaceSheet(sheet, resolve(out));
+    } catch (error) {
+      if (!keepSheetOnError) throw error;
+      console.error(`${pageName}: the document could not be built; the sheet keeps the last one.`, error);
+    }
     if (letterhead === 'common') drawCommonHeader();
     if (saveFresh || !untouched) savePageRecord(recordKey, shape.write(page.state, inputs));
   }
@@ -289,8 +302,16 @@ export function draftingPage(options) {
     if (wordExport) {
       find('word', '#btn_word')?.addEventListener('click', () => {
         page.flush();
-        const { fileName, text } = wordDocument();
-        downloadText(fileName, wordExport.mime ?? WORD_MIME, text);
+        let file;
+        try {
+          file = wordDocument();
+        } catch (error) {
+          if (wordExport.failureMessage === undefined) throw error;
+          console.error(`${pageName}: the Word file could not be built:`, error);
+          window.alert(`${wordExport.failureMessage}${error?.message ?? String(error)}`);
+          return;
+        }
+        downloadText(file.fileName, wordExport.mime ?? WORD_MIME, file.text);
       });
     }
     setupReset(find('reset', '#btn_reset'), {
@@ -308,7 +329,11 @@ export function draftingPage(options) {
     if (digitTyping) {
       const only = matcher(digitTyping.fields, () => true);
       const exempt = matcher(digitTyping.exempt, () => false);
-      attachDigitTyping(document, { isDate, exempt: (el) => !only(el) || exempt(el) || ignored(el) });
+      attachDigitTyping(document, {
+        isDate: digitTyping.asDate ? matcher(digitTyping.asDate, isDate) : isDate,
+        exempt: (el) => !only(el) || exempt(el) || ignored(el),
+        separators: digitTyping.separators ?? '.',
+      });
       if (digitTyping.onLeave) {
         document.addEventListener('focusout', (event) => {
           const el = event.target;
