@@ -1,10 +1,8 @@
 import assert from 'node:assert/strict';
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
+import { readFile } from 'node:fs/promises';
 import { after, before, describe, test } from 'node:test';
 import { startHarness } from '../support/browser.js';
-import { answerDialogs } from '../support/dialogs.js';
+import { addNoticeApplicant, assertInOrder, openDraftingPage, withSavedDownload } from '../support/drafting.js';
 import { convertWithOffice } from '../support/office.js';
 
 const PAGE = '/tippani/namsari suchana aades/';
@@ -15,21 +13,7 @@ const ORDER_HEADING = 'भूमि प्रशासन अधिकृतब�
 const NOTICE_HEADING = 'हकदावी सम्बन्धी ३५ दिने सार्वजनिक सूचना';
 const LETTER_SUBJECT = 'विषय: सूचना टाँस गरी जानकारी पठाइदिनुहुन सम्बन्धमा ।';
 
-async function open(harness, { storage = null } = {}) {
-  const session = await harness.newPage();
-  const { context, page } = session;
-  if (storage) await context.addInitScript((items) => {
-    if (sessionStorage.getItem('seeded')) return;
-    sessionStorage.setItem('seeded', '1');
-    for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
-  }, storage);
-  const warnings = [];
-  page.on('console', (message) => { if (message.type() === 'warning') warnings.push(message.text()); });
-  await page.setViewportSize({ width: 1400, height: 1000 });
-  await page.goto(harness.url(PAGE));
-  await page.waitForSelector('html[data-ready="true"]');
-  return { ...session, warnings, dialogs: answerDialogs(page, { otherwise: 'dismiss' }) };
-}
+const open = (harness, options) => openDraftingPage(harness, PAGE, options);
 
 const sheet = async (page) => (await page.innerText('#preview')).replace(/\s+/g, ' ').trim();
 const stored = (page, key = KEY) => page.evaluate((k) => localStorage.getItem(k), key);
@@ -37,23 +21,13 @@ const regenerations = (page) => page.evaluate(() => Number(document.documentElem
 const waitForSheet = (page, text) =>
   page.waitForFunction((t) => document.querySelector('#preview').innerText.replace(/\s+/g, ' ').includes(t), text);
 
-async function addApplicant(page, name, { type = 'son', dist = 'काभ्रे', addr = 'धुलिखेल', f = 'हरि थापा', gf = 'राम थापा' } = {}) {
-  await page.selectOption('#in_rel_type', type);
-  await page.fill('#in_dist', dist);
-  await page.fill('#in_addr', addr);
-  await page.fill('#in_f', f);
-  await page.fill('#in_gf', gf);
-  await page.fill('#in_app_name', name);
-  await page.click('#btn_add_app');
-}
-
 async function typeCase(page) {
   await page.fill('#in_c_n', '45');
   await page.fill('#in_date', '2082.01.04');
   await page.fill('#in_misil', '12');
-  await addApplicant(page, 'राजु थापा');
-  await addApplicant(page, 'रमेश थापा');
-  await addApplicant(page, 'सीता थापा', { type: 'wife', f: 'हरि थापा', gf: 'राम थापा' });
+  await addNoticeApplicant(page, 'राजु थापा');
+  await addNoticeApplicant(page, 'रमेश थापा');
+  await addNoticeApplicant(page, 'सीता थापा', { type: 'wife', f: 'हरि थापा', gf: 'राम थापा' });
   await page.fill('#in_m_rel', 'बाबु');
   await page.fill('#in_m_name', 'हरि थापा');
   await page.fill('#in_m_date', '2081.01.01');
@@ -244,7 +218,7 @@ describe('mutation order, notice and letter page', () => {
 
   test('Reset: Cancel keeps everything; OK keeps the district administration address and brings back the built-ins', async () => {
     const { page, context, dialogs } = await open(harness);
-    await addApplicant(page, 'राम');
+    await addNoticeApplicant(page, 'राम');
     await page.fill('#in_suchana_final', 'बदलिएको');
     await openOffices(page);
     await page.fill('#office_rows tr[data-id="1"] .office-addr', 'धुलिखेल, काभ्रे');
@@ -279,33 +253,22 @@ describe('mutation order, notice and letter page', () => {
     await page.fill('#in_paper', '');
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#btn_word')]);
     assert.equal(download.suggestedFilename(), 'नामसारी_सूचना_राजु थापा.doc');
-    const dir = await mkdtemp(path.join(tmpdir(), 'zelvor-notice-'));
-    try {
-      const file = path.join(dir, 'notice.doc');
-      await download.saveAs(file);
+    await withSavedDownload(download, 'notice.doc', async (file) => {
       const bytes = await readFile(file);
       assert.deepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf]);
       const html = bytes.toString('utf8');
       assert.ok(html.includes("mso-element:header") && html.includes('urn:schemas-microsoft-com:office:word'));
       const text = (await convertWithOffice(file)).replace(/\s+/g, ' ');
-      const order = ['भूमि प्रशासन कार्यालय', 'भूमि प्रशासन अधिकृतबाट जारी भएको आदेश', `${STATEMENT} ।`,
+      assertInOrder(text, ['भूमि प्रशासन कार्यालय', 'भूमि प्रशासन अधिकृतबाट जारी भएको आदेश', `${STATEMENT} ।`,
         'उपदफा १ठ बमोजिम', '.........मा समेत', NOTICE_HEADING, 'विषय: सूचना टाँस गरी जानकारी पठाइदिने सम्बन्धमा ।',
-        'श्री जिल्ला प्रशासन कार्यालय, चौतारा, सिन्धुपाल्चोक प्रस्तुत', '५. श्री ........., : सेवा शुल्क'];
-      let at = -1;
-      for (const part of order) {
-        const found = text.indexOf(part, at + 1);
-        assert.ok(found > at, `${part} after position ${at} in:\n${text}`);
-        at = found;
-      }
-    } finally {
-      await rm(dir, { recursive: true, force: true });
-    }
+        'श्री जिल्ला प्रशासन कार्यालय, चौतारा, सिन्धुपाल्चोक प्रस्तुत', '५. श्री ........., : सेवा शुल्क']);
+    });
     await context.close();
   });
 
   test('typed markup prints as text', async () => {
     const { page, context, consoleErrors } = await open(harness);
-    await addApplicant(page, '<img src=x onerror=alert(1)>');
+    await addNoticeApplicant(page, '<img src=x onerror=alert(1)>');
     await page.fill('#in_local', '<b>पालिका</b>');
     await page.fill('#in_paper', '$&');
     // the newspaper is put in literally

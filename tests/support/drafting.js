@@ -1,6 +1,10 @@
 // What the drafting pages' browser tests share: a page opened on a fresh
 // context (optionally with local storage seeded once, before the page's own
 // script runs), its dialogs answered, its warnings kept; the sheet as text.
+import assert from 'node:assert/strict';
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
 import { answerDialogs } from './dialogs.js';
 
 export async function openDraftingPage(harness, address, { storage = null, width = 1400, height = 1000 } = {}) {
@@ -27,3 +31,38 @@ export const waitForSheet = (page, text, selector = '#preview') => page.waitForF
   ([t, s]) => document.querySelector(s).innerText.replace(/\s+/g, ' ').includes(t), [text, selector]);
 
 export const storedText = (page, key) => page.evaluate((k) => localStorage.getItem(k), key);
+
+// One applicant through the staging fields of the order/notice/letter pages.
+export async function addNoticeApplicant(page, name, {
+  type = 'son', dist = 'काभ्रे', addr = 'धुलिखेल', f = 'हरि थापा', gf = 'राम थापा',
+} = {}) {
+  await page.selectOption('#in_rel_type', type);
+  await page.fill('#in_dist', dist);
+  await page.fill('#in_addr', addr);
+  await page.fill('#in_f', f);
+  await page.fill('#in_gf', gf);
+  await page.fill('#in_app_name', name);
+  await page.click('#btn_add_app');
+}
+
+// Each part found in `text` after the one before it.
+export function assertInOrder(text, parts) {
+  let at = -1;
+  for (const part of parts) {
+    const found = text.indexOf(part, at + 1);
+    assert.ok(found > at, `${part} after position ${at} in:\n${text}`);
+    at = found;
+  }
+}
+
+// A download saved under a temporary folder for `use(file)`, removed after.
+export async function withSavedDownload(download, fileName, use) {
+  const dir = await mkdtemp(path.join(tmpdir(), 'zelvor-download-'));
+  try {
+    const file = path.join(dir, fileName);
+    await download.saveAs(file);
+    return await use(file);
+  } finally {
+    await rm(dir, { recursive: true, force: true });
+  }
+}

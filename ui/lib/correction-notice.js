@@ -23,7 +23,7 @@ import { orBlank, toNepali, toNepaliDate } from './nepali.js';
 import { builtInOffices, letterAddressing, letterheadTableHtml, preservedMainAddress, prepareWordTables,
   wordTabbedDocument, WORD_MIME } from './drafting.js';
 import {
-  EXPORT_ORDER, EXPORT_PAPER_BLANK, NEWSPAPER, applicantTexts, landText, landWord, normaliseApplicant,
+  EXPORT_ORDER, EXPORT_PAPER_BLANK, NEWSPAPER, applicantTexts, landText, landWord, normaliseNoticeLists,
   letterDocumentHtml, noticeDocumentHtml, orderDocumentHtml, renameCopyTo, stagedApplicants,
   substituteLiteral, valuesOf,
 } from './notice.js';
@@ -58,22 +58,11 @@ const PAPER_NAME = 'पत्रिका';
 const isPlainObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
 const text = (value) =>
   typeof value === 'string' ? value : typeof value === 'number' && Number.isFinite(value) ? String(value) : '';
-const texts = (value) => (Array.isArray(value) ? value.map(text) : []);
 
 // ---- the record's lists -----------------------------------------------------
 
-// Stored lists made safe to draw; fields and keys the page does not know are
-// kept, so writing the record back loses nothing.
-export function normaliseLists(lists) {
-  const l = isPlainObject(lists) ? lists : {};
-  const entries = (value) => (Array.isArray(value) ? value.filter(isPlainObject) : []);
-  return {
-    ...l,
-    lands: entries(l.lands).map((g) => ({ ...g, vdc: text(g.vdc), ward: text(g.ward), kittas: texts(g.kittas) }))
-      .filter((g) => g.kittas.length),
-    applicants: entries(l.applicants).map(normaliseApplicant),
-  };
-}
+// Stored lists made safe to draw (this page has no list of its own).
+export const normaliseLists = normaliseNoticeLists;
 
 // ---- entries ----------------------------------------------------------------
 

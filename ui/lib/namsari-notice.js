@@ -20,8 +20,8 @@ import { BLANK_MARK, nepaliJoin, orBlank, toNepali, toNepaliDate } from './nepal
 import { builtInOffices, letterAddressing, letterheadTableHtml, preservedMainAddress, prepareWordTables,
   wordTabbedDocument, WORD_MIME } from './drafting.js';
 import {
-  EXPORT_ORDER, EXPORT_PAPER_BLANK, NEWSPAPER, PREVIEW_ORDER, applicantTexts, landText, landWord, normaliseApplicant,
-  letterDocumentHtml, noticeDocumentHtml, orderDocumentHtml, renameCopyTo, stagedApplicants,
+  EXPORT_ORDER, EXPORT_PAPER_BLANK, NEWSPAPER, PREVIEW_ORDER, applicantTexts, landText, landWord,
+  letterDocumentHtml, noticeDocumentHtml, normaliseNoticeLists, orderDocumentHtml, renameCopyTo, stagedApplicants,
   substituteLiteral, valuesOf,
 } from './notice.js';
 
@@ -58,21 +58,11 @@ const dateText = (value) => toNepaliDate(text(value), { separators: '.' });
 
 // ---- the record's lists -----------------------------------------------------
 
-const texts = (value) => (Array.isArray(value) ? value.map(text) : []);
-
-// Stored lists made safe to draw: entries that are not objects are dropped
-// and fields take text; fields and keys the page does not know are kept, so
-// writing the record back loses nothing.
+// The shared lists, and the deceased as text.
 export function normaliseLists(lists) {
-  const l = isPlainObject(lists) ? lists : {};
-  const entries = (value) => (Array.isArray(value) ? value.filter(isPlainObject) : []);
-  return {
-    ...l,
-    lands: entries(l.lands).map((g) => ({ ...g, vdc: text(g.vdc), ward: text(g.ward), kittas: texts(g.kittas) }))
-      .filter((g) => g.kittas.length),
-    applicants: entries(l.applicants).map(normaliseApplicant),
-    deceasedList: entries(l.deceasedList).map((d) => ({ ...d, name: text(d.name), rel: text(d.rel), date: text(d.date) })),
-  };
+  const l = normaliseNoticeLists(lists);
+  const people = Array.isArray(l.deceasedList) ? l.deceasedList.filter(isPlainObject) : [];
+  return { ...l, deceasedList: people.map((d) => ({ ...d, name: text(d.name), rel: text(d.rel), date: text(d.date) })) };
 }
 
 // ---- entries ----------------------------------------------------------------

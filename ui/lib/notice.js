@@ -20,6 +20,7 @@
 //
 // Exports:
 //   valuesOf(inputs)                        { id: text } from the stored pairs (or an object)
+//   normaliseNoticeLists(lists)             the stored lands and applicants made safe to draw
 //   stagedApplicants(list, values, ids)     the added applicants, else one made from
 //                                           the staging fields when a name is typed
 //   familyDescription(app), applicantGroups(apps), applicantTexts(apps, options)
@@ -85,6 +86,22 @@ export function stagedApplicants(list, values, ids = STAGING_IDS) {
   if (!name) return [];
   const staged = Object.fromEntries(Object.entries(ids).map(([key, id]) => [key, text(values?.[id])]));
   return [normaliseApplicant({ ...staged, name })];
+}
+
+const entries = (value) => (Array.isArray(value) ? value.filter(isPlainObject) : []);
+const texts = (value) => (Array.isArray(value) ? value.map(text) : []);
+
+// Stored lists made safe to draw: entries that are not objects are dropped
+// and fields take text; fields and keys the page does not know are kept, so
+// writing the record back loses nothing.
+export function normaliseNoticeLists(lists) {
+  const l = isPlainObject(lists) ? lists : {};
+  return {
+    ...l,
+    lands: entries(l.lands).map((g) => ({ ...g, vdc: text(g.vdc), ward: text(g.ward), kittas: texts(g.kittas) }))
+      .filter((g) => g.kittas.length),
+    applicants: entries(l.applicants).map(normaliseApplicant),
+  };
 }
 
 // ---- applicants -------------------------------------------------------------

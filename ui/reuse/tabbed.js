@@ -7,16 +7,24 @@
 //   storeOfficeList(key, offices)
 //   setupTabBar(buttons, { initial, onChange })  → { view, show(view) }
 //   setupOfficeDialog(options)             → { offices, open(), close(), drawSummary() }
+//   setupNoticeLists(page, options)        → { draw(), change(next) }: the applicant and
+//                                          parcel entries and their chips
+//   noticePage(options)                    → { page, lists, dialog, tabs, start() }: a whole
+//                                          order/notice/letter page on the drafting skeleton
 //
 // The page passes what differs between the two pages (storage key, the added
 // office's name, the summary's comma rule and empty message) as options.
 
 import {
-  DELETE_OFFICE_QUESTION, addOffice, deleteOffice, moveOffice, normaliseOffices, officeSummaryHtml, sortOffices,
+  DELETE_OFFICE_QUESTION, addOffice, addParcel, deleteOffice, moveOffice, normaliseOffices, officeSummaryHtml, removeGroup,
+  sortOffices, tabbedRecord,
 } from '/lib/drafting.js';
+import { APPLICANT_REQUIRED, RELATION_WORDS, relationOf } from '/lib/notice.js';
+import { toNepali } from '/lib/nepali.js';
 import { readStored, writeStored } from '/reuse/storage.js';
 import { el, option } from '/reuse/dom.js';
-import { closeModal, openModal } from '/reuse/drafting.js';
+import { closeModal, emblemSource, openModal, readOfficeSettings, renderChips, setupParcelEntry } from '/reuse/drafting.js';
+import { draftingPage } from '/reuse/drafting-page.js';
 
 // ---- office list in storage -------------------------------------------------
 
@@ -139,5 +147,168 @@ export function setupOfficeDialog({
     open,
     close,
     drawSummary,
+  };
+}
+
+// ---- applicants and parcels -------------------------------------------------
+
+const byId = (id) => document.getElementById(id);
+
+/**
+ * The applicant and parcel entries both tabbed pages share, by their fixed
+ * ids (in_app_name … in_gf, btn_add_app, list_apps; l_vdc, l_ward, l_kitta,
+ * btn_same_vdc, btn_new_vdc, list_lands). page: the drafting-page controller
+ * whose state holds `applicants` and `lands`. drawMore(change) draws the
+ * page's own further lists; landRemoveText is the parcel chips' remove mark.
+ */
+export function setupNoticeLists(page, { drawMore = () => {}, landRemoveText = '×' } = {}) {
+  function draw() {
+    const { applicants, lands } = page.state;
+    renderChips(byId('list_apps'), applicants, {
+      label: (a) => `${a.name} (${RELATION_WORDS[relationOf(a.relType)]})`,
+      onRemove: (i) => change({ applicants: applicants.filter((_, j) => j !== i) }),
+    });
+    renderChips(byId('list_lands'), lands, {
+      label: (g) => [{ text: `${g.vdc}-${g.ward}:`, bold: true }, ` ${g.kittas.join(',')}`],
+      onRemove: (i) => change({ lands: removeGroup(lands, i) }),
+      removeText: landRemoveText,
+    });
+    drawMore(change);
+  }
+
+  function change(next) {
+    page.state = { ...page.state, ...next };
+    draw();
+    page.regenerate();
+  }
+
+  byId('btn_add_app').addEventListener('click', () => {
+    const name = byId('in_app_name').value.trim();
+    if (!name) {
+      window.alert(APPLICANT_REQUIRED);
+      return;
+    }
+    const applicant = {
+      name, relType: relationOf(byId('in_rel_type').value), dist: byId('in_dist').value, addr: byId('in_addr').value,
+      f: byId('in_f').value, gf: byId('in_gf').value,
+    };
+    // Only the name is cleared: brothers and sisters follow with the same parents.
+    byId('in_app_name').value = '';
+    change({ applicants: [...page.state.applicants, applicant] });
+    byId('in_app_name').focus();
+  });
+
+  byId('in_rel_type').addEventListener('change', () => {
+    const wife = byId('in_rel_type').value === 'wife';
+    byId('in_f').placeholder = wife ? 'पतिको नाम' : 'बाबुको नाम';
+    byId('in_gf').placeholder = wife ? 'ससुराको नाम' : 'बाजेको नाम';
+  });
+
+  setupParcelEntry({
+    vdc: byId('l_vdc'), ward: byId('l_ward'), kitta: byId('l_kitta'), same: byId('btn_same_vdc'), next: byId('btn_new_vdc'),
+    onAdd: ({ vdc, ward, kitta }) => change({
+      lands: addParcel(page.state.lands, { vdc, ward, kitta: toNepali(kitta) }, { field: 'kittas', unique: false }),
+    }),
+  });
+
+  return { draw, change };
+}
+
+// ---- the whole page ---------------------------------------------------------
+
+/**
+ * One order/notice/letter page: tabs, office dialog, applicant and parcel
+ * lists, the drafting skeleton with the tabbed record and its 300 ms pause.
+ * The page gives its wording module's pieces:
+ *   pageName, recordKey, officesKey, resetQuestion
+ *   defaults() and normalise(lists)     the record's lists
+ *   letterheadFallback                  settings used when none are stored
+ *   officeFallback                      the same for the office list (default: letterheadFallback)
+ *   letterhead                          letterhead table options of the sheet
+ *   builtInOffices(settings), resetOffices(offices, settings), newOfficeName, summaryOptions
+ *   documentHtml(view, record, offices, settings), wordFile(record, offices, settings, { emblemSrc })
+ *   wordFailureMessage                  alert text when the Word file cannot be built
+ *   defaultTexts                        { id: text } set before the record is restored
+ *   lists                               setupNoticeLists options (drawMore, landRemoveText)
+ *   draft                               further drafting-page options (dates, digitTyping …)
+ * Fields marked data-regen regenerate after the pause; the page wires its own
+ * further entries on the returned lists and then calls start().
+ */
+export function noticePage({
+  pageName, recordKey, officesKey, resetQuestion, defaults, normalise,
+  letterheadFallback, officeFallback = letterheadFallback, letterhead = {},
+  builtInOffices, resetOffices, newOfficeName, summaryOptions = {},
+  documentHtml, wordFile, wordFailureMessage, defaultTexts = {}, lists: listOptions = {}, draft = {},
+}) {
+  const officeSettings = () => readOfficeSettings(officeFallback);
+  const recordOf = (doc) => tabbedRecord(doc.state, doc.inputs);
+  const wordOf = (doc) => wordFile(recordOf(doc), dialog.offices, doc.office, { emblemSrc: emblemSource() });
+  // Counted for the page tests, which wait for a regeneration instead of a time.
+  let regenerations = 0;
+
+  const tabs = setupTabBar({ aadesh: byId('btn_aadesh'), suchana: byId('btn_suchana'), chithi: byId('btn_chithi') }, {
+    onChange: () => page.regenerate(),
+  });
+
+  const dialog = setupOfficeDialog({
+    overlay: byId('office_modal'), rows: byId('office_rows'), openButton: byId('btn_offices'),
+    addButton: byId('btn_add_office'), saveButton: byId('btn_save_offices'), summary: byId('office_summary'),
+    key: officesKey,
+    offices: loadOfficeList(officesKey, () => builtInOffices(officeSettings())),
+    newOffice: () => ({ name: newOfficeName, addr: officeSettings().def_dist }),
+    summaryOptions,
+    onSaved: () => page.regenerate(),
+  });
+
+  const page = draftingPage({
+    recordKey,
+    shape: 'tabbed',
+    pageName,
+    defaults,
+    normalise,
+    schedule: 300,
+    // Only the fields the wording reads wait for the pause; the staging
+    // fields count once their entry is added.
+    listen: false,
+    letterhead: { fallback: letterheadFallback, ...letterhead },
+    regenerate(doc) {
+      regenerations += 1;
+      document.documentElement.dataset.regenerations = String(regenerations);
+      return [doc.letterhead, documentHtml(tabs.view, recordOf(doc), dialog.offices, doc.office)];
+    },
+    wordExport: {
+      fileName: (doc) => wordOf(doc).name, build: (doc) => wordOf(doc).text, failureMessage: wordFailureMessage,
+    },
+    reset: {
+      question: resetQuestion,
+      before: () => storeOfficeList(officesKey, resetOffices(dialog.offices, officeSettings())),
+    },
+    cases: {
+      title: (doc) => ({
+        name: doc.state.applicants[0]?.name ?? (doc.inputs.find((p) => p.id === 'in_app_name')?.val ?? ''),
+        date: doc.inputs.find((p) => p.id === 'in_date')?.val ?? '',
+      }),
+    },
+    ...draft,
+    onRestore: (controller) => {
+      draft.onRestore?.(controller);
+      lists.draw();
+    },
+  });
+
+  const lists = setupNoticeLists(page, listOptions);
+
+  for (const field of document.querySelectorAll('[data-regen]')) field.addEventListener('input', () => page.changed());
+
+  return {
+    page, lists, dialog, tabs,
+    officeSettings,
+    start() {
+      for (const [id, value] of Object.entries(defaultTexts)) {
+        const field = byId(id);
+        if (field) field.value = value;
+      }
+      return page.start();
+    },
   };
 }
