@@ -67,7 +67,8 @@ describe('correction order, notice and letter page', () => {
     assert.equal(await page.getAttribute('#btn_aadesh', 'class'), 'tab-active');
     assert.equal(await page.$eval('#btn_aadesh', (el) => getComputedStyle(el).backgroundColor), 'rgb(234, 88, 12)');
     assert.match(await page.$eval('.zoom-wrapper', (el) => getComputedStyle(el).transform), /^matrix\(0\.85, 0, 0, 0\.85/);
-    assert.equal(await page.$eval('#preview', (el) => getComputedStyle(el).fontSize), `${(16 * 4) / 3}px`);
+    const fontPx = await page.$eval('#preview', (el) => parseFloat(getComputedStyle(el).fontSize));
+    assert.ok(Math.abs(fontPx - (16 * 4) / 3) < 0.01, `16 pt is ${fontPx}px`);
     // the first comma of each name goes too
     assert.equal(await page.innerText('#office_summary'), 'छानिएका: जिल्ला प्रशासन कार्यालय, जिल्ला समन्वय समितीको कार्यालय, '
       + 'नापी कार्यालय, स्थानीय तह (पालिका), वडा कार्यालय, पत्रिका');
@@ -147,10 +148,12 @@ describe('correction order, notice and letter page', () => {
     assert.equal(await page.isVisible('.tab-bar'), false);
     const printed = (await page.innerText('body')).replace(/\s+/g, ' ');
     assert.ok(printed.includes(SUBJECT) && !printed.includes(ORDER_HEADING));
-    assert.deepEqual(await page.$eval('#preview', (el) => {
+    const [padding, shadow, width] = await page.$eval('#preview', (el) => {
       const style = getComputedStyle(el);
-      return [style.paddingLeft, style.boxShadow, style.width];
-    }), ['0px', 'none', `${(210 * 96) / 25.4}px`]);
+      return [style.paddingLeft, style.boxShadow, parseFloat(style.width)];
+    });
+    assert.deepEqual([padding, shadow], ['0px', 'none']);
+    assert.ok(Math.abs(width - (210 * 96) / 25.4) < 0.1, `210 mm is ${width}px`);
     await page.emulateMedia({ media: 'screen' });
 
     await page.fill('#in_suchana_final', 'सम्पादित सूचना');
