@@ -8,6 +8,7 @@
 // whose area is worked out: the old parcel's area less all the others.
 //
 //   ownerChoices(record)                      applicants, then registered owners, each once
+//   registeredOwners(record), newSplitRow(owners), daamToFields(daam)
 //   withDefaultOwners(record)                 { lands, haalKittas } with empty owner lists
 //                                             given to the applicants, or null when none is empty
 //   toggleOwner(selected, name, ticked)

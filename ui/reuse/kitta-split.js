@@ -70,7 +70,9 @@ export function kittaSplitDialog({
 
   function textField(key, value, placeholder, className, onInput) {
     const input = el('input', { type: 'text', className, placeholder, value: textOf(value), attrs: { 'data-key': key } });
-    input.addEventListener('input', () => onInput(input.value));
+    // Redrawing in the middle of an input method's composition would end it.
+    input.addEventListener('input', (event) => { if (!event.isComposing) onInput(input.value); });
+    input.addEventListener('compositionend', () => onInput(input.value));
     return input;
   }
 
@@ -95,7 +97,7 @@ export function kittaSplitDialog({
     return el('div', { className: last ? 'split-row split-last' : 'split-row' }, [
       el('label', { className: 'split-label', text: SPLIT_TEXTS.number }),
       textField(`${key}|kitta`, row.kitta, '', 'split-number', edit('kitta')),
-      el('label', { className: 'split-label', text: last && rows.length > 1 ? SPLIT_TEXTS.remainder : SPLIT_TEXTS.area }),
+      el('label', { className: 'split-label', text: last ? SPLIT_TEXTS.remainder : SPLIT_TEXTS.area }),
       ...areas,
       el('label', { className: 'split-label', text: SPLIT_TEXTS.owners }),
       picker(key, row.selectedOwners, (selectedOwners) => setRows(parcel, rows.map((r, i) => (i === index ? { ...r, selectedOwners } : r)))),
