@@ -7,9 +7,11 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { answerDialogs } from './dialogs.js';
 
-export async function openDraftingPage(harness, address, { storage = null, width = 1400, height = 1000 } = {}) {
+// `prepare(context)` runs before the page opens (routes for its data files).
+export async function openDraftingPage(harness, address, { storage = null, width = 1400, height = 1000, prepare } = {}) {
   const session = await harness.newPage();
   const { context, page } = session;
+  await prepare?.(context);
   // Seeded once only, so that a reload shows what the page itself stored.
   if (storage) await context.addInitScript((items) => {
     if (sessionStorage.getItem('seeded')) return;

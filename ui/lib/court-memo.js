@@ -21,6 +21,7 @@
 //   memoAmounts(record), mutationGroups(record), classificationGroups(record)
 //   decisionParagraph(record), valuationSentenceHtml, decisionParagraphHtml
 //   capitalGainsTick(record, master, { province }), autoLateFee(record)
+//   itemAreaText(item)                                 an area as the land table prints it
 
 import { escapeHtml } from './html.js';
 import {
@@ -224,7 +225,9 @@ export function valuationSentence(record) {
 export const TD = 'border:1px solid black; padding:4px; text-align:center;';
 const OWNER_TD = 'border:1px solid black; padding:4px; text-align:left; padding-left:5px;';
 
-const areaCell = (item) => (readAmount(item.sqm) > 0 ? parcelArea(item, AREA_SYSTEMS.metric) : parcelArea(item, AREA_SYSTEMS.traditional));
+/** "{sqm} व.मि." when the square metres are above zero, else "{r}-{a}-{p}-{d}"; also the valuation dialog's area cell. */
+export const itemAreaText = (item) => (readAmount(item.sqm) > 0 ? parcelArea(item, AREA_SYSTEMS.metric) : parcelArea(item, AREA_SYSTEMS.traditional));
+const areaCell = itemAreaText;
 const valuationOf = (item) => readAmount(item.valuation);
 const valuationCell = (item) => nep(valuationOf(item)) || '-';
 export const td = (html, { style = TD, span = 0, rows = 0 } = {}) =>

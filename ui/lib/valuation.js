@@ -17,8 +17,9 @@
 //     { district }                                lookup: the chosen district
 //     { wardFields: ['oldWard', 'currentWard'], emptyMatches: true }
 //                                                 inheritance memo, valuation memo
-//     { wardFields: ['oldWard', 'oldW'] }          gift-deed memo
-//     { wardFields: ['oldWard', 'oldW', 'currentWard'] } court memo
+//     { sameLevel: true, wardFields, textTargets } the valuation dialog of the
+//                                                 court and gift-deed memos
+//                                                 (valuation-dialog.js)
 //     { last: true }                              valuation memo: the last local
 //                                                 level that holds the ward
 //   locateFormerWard(ds, vdc, ward, options)      present local level and ward of
@@ -230,18 +231,23 @@ export function rowNamesParcel(row, vdc, ward, { wardFields = ['oldWard'], empty
  * The rate rows that apply to a parcel given by former VDC and ward, in file
  * order: "specific" rows naming it, and the "all" rows of its local level
  * (findLocalLevel). `district` limits both to the district of that name.
+ * `textTargets` counts a row whose targets are a text as municipality-wide
+ * whatever its scope says; `sameLevel` keeps to the rows of the parcel's own
+ * local level, specific ones too, and gives none when the VDC has no level.
  */
 export function applicableRows(dataset, vdc, ward, options = {}) {
-  const { district } = options;
+  const { district, textTargets = false, sameLevel = false } = options;
   const rows = list(dataset?.valuations);
   if (isBlank(vdc)) return [];
   const local = findLocalLevel(dataset, vdc, ward, options);
+  if (sameLevel && local === null) return [];
   const districtId = isBlank(district) ? null : findDistrict(dataset, district)?.id;
   if (districtId === undefined) return [];
+  const inLevel = (row) => local !== null && String(row?.lId) === String(local.id);
   return rows.filter((row) => {
     if (districtId !== null && String(row?.dId) !== String(districtId)) return false;
-    if (row?.scope === 'all') return local !== null && String(row.lId) === String(local.id);
-    return rowNamesParcel(row, vdc, ward, options);
+    if (row?.scope === 'all' || (textTargets && typeof row?.targets === 'string')) return inLevel(row);
+    return (!sameLevel || inLevel(row)) && rowNamesParcel(row, vdc, ward, options);
   });
 }
 
