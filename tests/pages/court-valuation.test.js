@@ -1,4 +1,4 @@
-// The court memo's valuation dialog on a small valuation dataset whose VDC घोर्थली is split
+// The court memo's valuation dialog and its former-VDC suggestions, on a small valuation dataset whose VDC घोर्थली is split
 // between two local levels.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
@@ -60,7 +60,7 @@ const recommendationRows = (page) => page.$$eval(`${dialog} .vd-recommendation`,
   (rows) => rows.map((row) => [...row.querySelectorAll('input')].map((input) => input.value)));
 const activeLabel = (page) => page.evaluate(() => document.activeElement?.getAttribute('aria-label'));
 
-describe('court memo: valuation dialog', () => {
+describe('court memo: valuation dialog and former-VDC suggestions', () => {
   let harness;
   before(async () => { harness = await startHarness(); });
   after(async () => { await harness?.close(); });
@@ -133,6 +133,15 @@ describe('court memo: valuation dialog', () => {
     assert.deepEqual(record.haalKittas['10'][1], { kitta: '102', sqm: '100', selectedOwners: ['हरि'], rate: 1000000, valuation: 196565 });
     assert.equal(record.lands[0].valuation, '', 'the old parcel is not valued itself');
     await context.close();
+  });
+
+  test('former-VDC suggestions: the office district\'s, each once in code-point order', async () => {
+    const plain = await open(harness);
+    assert.deepEqual(await plain.page.$$eval('#vdc_list option', (os) => os.map((o) => o.value)), ['Zeta', 'alpha', 'घोर्थली', 'स्याउले']);
+    await plain.context.close();
+    const office = await open(harness, { storage: { global_office_settings: JSON.stringify({ def_dist: 'काभ्रेपलाञ्चोक' }) } });
+    assert.deepEqual(await office.page.$$eval('#vdc_list option', (os) => os.map((o) => o.value)), ['मण्डन']);
+    await office.context.close();
   });
 
   test('the gift-deed settings of the same dialog: valuations by parcel id, an emptied road keeps its rate, houses without land', async () => {
