@@ -1,4 +1,5 @@
-// The court memo's valuation dialog and its former-VDC suggestions, on a small valuation dataset whose VDC घोर्थली is split
+// The court memo's valuation dialog, its former-VDC suggestions and the
+// revenue auto-fill, on a small valuation dataset whose VDC घोर्थली is split
 // between two local levels.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
@@ -10,6 +11,7 @@ const KEY = 'court_dakha_v1';
 const DATASET = '**/registration/land_valuation_final.json';
 const TRIPURA = 'त्रिपुरासुन्दरी गाउँपालिका';
 const CHAUTARA = 'चौतारा साँगाचोकगढी नगरपालिका';
+const CONTRACT = 'अदालत वा न्यायिक निकायबाट करार लिखत बमोजिम भएको फैसला वा मिलापत्र बमोजिमको दाखिला खारेज';
 
 const FIXTURE = JSON.stringify({
   districts: [
@@ -60,7 +62,7 @@ const recommendationRows = (page) => page.$$eval(`${dialog} .vd-recommendation`,
   (rows) => rows.map((row) => [...row.querySelectorAll('input')].map((input) => input.value)));
 const activeLabel = (page) => page.evaluate(() => document.activeElement?.getAttribute('aria-label'));
 
-describe('court memo: valuation dialog and former-VDC suggestions', () => {
+describe('court memo: valuation dialog, former-VDC suggestions and revenue auto-fill', () => {
   let harness;
   before(async () => { harness = await startHarness(); });
   after(async () => { await harness?.close(); });
@@ -132,6 +134,28 @@ describe('court memo: valuation dialog and former-VDC suggestions', () => {
     const record = JSON.parse(await storedText(page, KEY));
     assert.deepEqual(record.haalKittas['10'][1], { kitta: '102', sqm: '100', selectedOwners: ['हरि'], rate: 1000000, valuation: 196565 });
     assert.equal(record.lands[0].valuation, '', 'the old parcel is not valued itself');
+    await context.close();
+  });
+
+  test('a typed title fills the revenue panel and the fee clause; the period changes the capital-gains rate', async () => {
+    const valued = { ...CASE, lands: [land(10, 'घोर्थली', '6', '12', { valuation: 2000000 })] };
+    const { context, page } = await open(harness, { storage: { [KEY]: JSON.stringify(valued) } });
+    await page.waitForFunction(() => document.querySelectorAll('#title_list option').length > 0);
+    await page.fill('#in_trans_title', CONTRACT);
+    assert.equal(await page.isVisible('#rev_ui'), true);
+    // त्रिपुरासुन्दरी is a गाउँपालिका: the rural column
+    assert.deepEqual([await page.isChecked('#svc_perc_mode'), await page.isChecked('#svc_fixed_mode'), await page.inputValue('#svc_perc_val')],
+      [true, false, '३']);
+    assert.equal(await page.isChecked('#has_profit_tax'), true);
+    assert.equal(await page.inputValue('#profit_tax_perc'), '१०');
+    await page.selectOption('#ownership_period', 'old');
+    assert.equal(await page.inputValue('#profit_tax_perc'), '७.५');
+    const clause = 'थैली रू. २०,००,००० (बीस लाख रूपैँया) को ३% ले हुने रू. ६०,००० (साठी हजार रूपैँया) सेवा शुल्क र ७.५% ले हुने रू. १,५०,००० (एक लाख पचास हजार रूपैँया) लाभकर';
+    await waitForSheet(page, clause, '#tippani-preview');
+    await page.reload();
+    await page.waitForSelector('html[data-ready="true"]');
+    await waitForSheet(page, clause, '#tippani-preview');
+    assert.equal(await page.inputValue('#svc_perc_val'), '३');
     await context.close();
   });
 

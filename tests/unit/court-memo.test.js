@@ -4,8 +4,9 @@ import {
   nep, readAmount, money, applicantTablesHtml, landSummary, courtPhrase, freezePhraseHtml, applicationParagraphHtml,
   recommendationPhrase, valuationSentence, landTableHtml, memoAmounts, mutationGroups, decisionParagraph,
   decisionParagraphHtml, capitalGainsTick, autoLateFee, numberLine, memoFileName,
-  readCourtRecord, courtRecord, courtWordDocument,
+  readCourtRecord, courtRecord, courtWordDocument, revenueFillInputs,
 } from '../../ui/lib/court-memo.js';
+import { readFileSync } from 'node:fs';
 
 const plain = (html) => html.replace(/<\/?(b|span)\b[^>]*>/g, '').replace(/<[^>]*>/g, ' ').replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&quot;/g, '"')
   .replace(/&#39;/g, "'").replace(/&amp;/g, '&').replace(/\s+/g, ' ').trim();
@@ -297,6 +298,40 @@ describe('automatic ticks', () => {
     assert.equal(tick({ lands: [parcel(1, '101', { valuation: 600000 })], houseEntries: [{ kitta: '101', price: '4,00,000' }] }), true);
     assert.equal(tick({ v_muchulka: '10,00,000', trans_title: 'other' }), false);
     assert.equal(capitalGainsTick(base({ trans_title: title, v_muchulka: '10,00,000' }), null, { province: 'बाग्मती प्रदेश' }), false);
+  });
+});
+
+describe('revenue auto-fill', () => {
+  const master = JSON.parse(readFileSync(new URL('../../ui/tool/land_revenue_master_data.json', import.meta.url), 'utf8'));
+  const AUCTION = 'अदालत वा न्यायिक निकायको फैसला बमोजिम लिलाम बढाबढ दाखिला खारेज';
+  const CONTRACT = 'अदालत वा न्यायिक निकायबाट करार लिखत बमोजिम भएको फैसला वा मिलापत्र बमोजिमको दाखिला खारेज';
+  const OTHER = 'अदालत वा अन्य न्यायिक निकायबाट भएको फैसला वा मिलापत्र बमोजिमको दाखिला खारेज';
+  const INHERITED = 'अदालत वा न्यायिक निकायबाट आपुताली सम्बन्धमा भएको फैसला वा मिलापत्र बमोजिमको दाखिला खारेज';
+  const P = 'बाग्मती प्रदेश';
+
+  it('fills the first fee band of the local level\'s column and the capital-gains rate, in Nepali digits', () => {
+    const percent = (shown) => ({ svc_perc_mode: true, svc_fixed_mode: false, svc_perc_val: shown, svc_fixed_val: '' });
+    const fixed = (shown) => ({ svc_perc_mode: false, svc_fixed_mode: true, svc_perc_val: '', svc_fixed_val: shown });
+    const gains = (shown) => ({ has_profit_tax: shown !== '', profit_tax_perc: shown });
+    const cases = [
+      // [title, level name, period, inputs besides the ticked revenue box]
+      [CONTRACT, 'चौतारा साँगाचोकगढी नगरपालिका', 'new', { ...percent('४.५'), ...gains('१०') }],
+      [AUCTION, 'इन्द्रावती गाउँपालिका', 'old', { ...fixed('५०००'), ...gains('७.५') }],
+      [AUCTION, '', 'new', { ...fixed('१००००'), ...gains('१०') }],
+      [OTHER, 'ललितपुर उपमहानगरपालिका', 'new', { ...percent('४.५'), ...gains('') }],
+      // no fee band: the fee fields are left as they are
+      [INHERITED, 'इन्द्रावती गाउँपालिका', 'new', gains('')],
+    ];
+    for (const [title, levelName, period, inputs] of cases) {
+      assert.deepEqual(revenueFillInputs({ trans_title: title, ownership_period: period }, master, { province: P, levelName }),
+        { rev_applicable: true, ...inputs }, `${title} ${levelName}`);
+    }
+  });
+
+  it('fills nothing for a title not in the province\'s rates or without master data', () => {
+    assert.equal(revenueFillInputs({ trans_title: `${AUCTION} ` }, master, { province: P }), null, 'the title as typed');
+    assert.equal(revenueFillInputs({ trans_title: AUCTION }, master, { province: 'अरू प्रदेश' }), null);
+    assert.equal(revenueFillInputs({ trans_title: AUCTION }, null, { province: P }), null);
   });
 });
 

@@ -21,6 +21,7 @@
 //   memoAmounts(record), mutationGroups(record), classificationGroups(record)
 //   decisionParagraph(record), valuationSentenceHtml, decisionParagraphHtml
 //   capitalGainsTick(record, master, { province }), autoLateFee(record)
+//   revenueFillInputs(record, master, { province, levelName })  the revenue auto-fill
 //   itemAreaText(item)                                 an area as the land table prints it
 
 import { escapeHtml } from './html.js';
@@ -28,7 +29,7 @@ import {
   BLANK_MARK, dateDifference, formatMoneyWithWords, nepaliJoin, numberToNepaliWords, toEnglish, toNepali, toNepaliDate,
 } from './nepali.js';
 import { AREA_SYSTEMS, applicantTablesHtml as blockApplicantTables, courtFreezePhrase, letterText, parcelArea } from './blocks.js';
-import { courtMemoGainsApply, percentCharge } from './fees.js';
+import { courtMemoGainsApply, courtMemoLevelKey, courtMemoRevenueFill, percentCharge } from './fees.js';
 import { prepareWordTables, wordFileName, wordMemoDocument } from './drafting.js';
 import { isRecord } from './records.js';
 
@@ -421,6 +422,34 @@ export function decisionParagraph(record) {
  */
 export const capitalGainsTick = (record, master, { province = '' } = {}) =>
   courtMemoGainsApply(master, { province, title: text(record?.trans_title), base: memoAmounts(record).base });
+
+/**
+ * What the transaction title fills into the revenue panel, as input id →
+ * value: revenue ticked; the fee mode and rate of the first fee band (a rate
+ * below 25 is a percentage; none or 0 leaves the fee fields alone); the
+ * capital-gains tick and rate. null when the master data has no rates for
+ * the province and title: the panel stays as it is. The rate column follows
+ * the kind of local level `levelName` names.
+ */
+export function revenueFillInputs(record, master, { province = '', levelName = '' } = {}) {
+  const fill = courtMemoRevenueFill(master, {
+    province, title: text(record?.trans_title), levelKey: courtMemoLevelKey(levelName),
+    period: record?.ownership_period === 'old' ? 'old' : 'new',
+  });
+  if (!fill) return null;
+  const inputs = { rev_applicable: true };
+  if (fill.service) {
+    const percent = fill.service.mode === 'percent';
+    const shown = toNepali(fill.service.rate);
+    Object.assign(inputs, {
+      svc_perc_mode: percent, svc_fixed_mode: !percent, svc_perc_val: percent ? shown : '', svc_fixed_val: percent ? '' : shown,
+    });
+  }
+  Object.assign(inputs, fill.gains
+    ? { has_profit_tax: true, profit_tax_perc: toNepali(fill.gains.rate) }
+    : { has_profit_tax: false, profit_tax_perc: '' });
+  return inputs;
+}
 
 /**
  * The late fee from the first court letter to the registration date:
