@@ -120,14 +120,18 @@ describe('court memo: valuation dialog, former-VDC suggestions and revenue auto-
     await context.close();
   });
 
-  test('values the current-parcel rows when the split box is ticked and offers their numbers for houses', async () => {
-    const split = { ...CASE, has_kk: true, haalKittas: { 10: [{ kitta: '101', a: '4', selectedOwners: ['राम'] }, { kitta: '102', sqm: '100', selectedOwners: ['हरि'] }] } };
+  test('values the current-parcel rows when the split box is ticked, ticks capital gains once they reach 1,000,000, and offers their numbers for houses', async () => {
+    const split = { ...CASE, has_kk: true, trans_title: CONTRACT, haalKittas: { 10: [{ kitta: '101', a: '4', selectedOwners: ['राम'] }, { kitta: '102', sqm: '100', selectedOwners: ['हरि'] }] } };
     const { context, page } = await open(harness, { storage: { [KEY]: JSON.stringify(split) } });
     await page.click('#btn_valuation');
     assert.deepEqual(await page.$$eval(`${dialog} .vd-item`, (rows) => rows.map((r) => [...r.cells].slice(0, 3).map((c) => c.textContent))),
       [['१२', '१०१', '०-४-०-०'], ['१२', '१०२', '१०० व.मि.'], ['१३', '१३', '०-०-०-०'], ['१४', '१४', '०-०-०-०']]);
     await page.fill(rateOf(1), '1000000');
     assert.equal(await page.inputValue(valueOf(1)), '१९६५६५', '100 ÷ 508.74 × 1,000,000 rounded up');
+    await page.waitForFunction(() => document.querySelectorAll('#title_list option').length > 0);
+    assert.equal(await page.isChecked('#has_profit_tax'), false);
+    await page.fill(rateOf(0), '4000000');
+    assert.equal(await page.isChecked('#has_profit_tax'), true, '1,000,000 and 196,565 on a title with capital gains');
     await page.click(`${dialog} >> text="+ घर थप्नुहोस्"`);
     assert.deepEqual(await page.$$eval(`${dialog} .vd-house select option`, (os) => os.map((o) => o.textContent)),
       ['-- कित्ता छान्नुहोस् --', 'कि.नं. १२', 'कि.नं. १०१', 'कि.नं. १०२', 'कि.नं. १३', 'कि.नं. १४']);
