@@ -14,6 +14,8 @@ describe('parcel block', () => {
     assert.equal(parcelArea({ r: '5' }), '५-०-०-०');
     assert.equal(parcelArea({ r: '1', a: '2', p: '3', d: '1.5' }), '१-२-३-१.५');
     assert.equal(parcelArea({ r: '5', sqm: '120.5' }, 'metric'), '१२०.५ व.मि.');
+    assert.equal(parcelArea({ sqm: ' ' }, 'metric'), ' व.मि.');
+    assert.equal(parcelArea({ sqm: '' }, 'metric', { emptyMetric: '०' }), '० व.मि.');
   });
 
   it('adds, refuses without VDC or number, and edits only the three fields', () => {
@@ -39,6 +41,7 @@ describe('parcel block', () => {
     lands = setParcelField(lands, 1, 'sqm', '100', 'metric');
     assert.equal(lands[0].r, '5');
     assert.equal(lands[0].area, '१०० व.मि.');
+    assert.equal(setParcelField(lands, 1, 'sqm', '', 'metric', { emptyMetric: '०' })[0].area, '० व.मि.');
   });
 
   it('nextId skips every taken id', () => {

@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import {
   money, words, readAmount, numberLine, memoFileName, applicantTablesHtml, landDetails, applicationParagraph,
   freezeText, recordParagraph, valuationSentence, landTableHtml, memoAmounts, decisionParagraph, autoLateFee,
+  readGiftRecord, giftRecord, giftSheetHtml, giftWordDocument,
 } from '../../ui/lib/gift-memo.js';
 
 const plain = (html) => html.replace(/<\/?b\b[^>]*>/g, '').replace(/<[^>]*>/g, ' ').replace(/&lt;/g, '<').replace(/&gt;/g, '>')
@@ -196,5 +197,48 @@ describe('automatic late fee', () => {
   it('fees 3 years as रू. १,५००', () => {
     const { years } = autoLateFee({ deathDate: '2079-01-15', dadate: '2081-03-20' });
     assert.match(decisionParagraph(base({ hasBilamba: true, bilambaYears: years })), /३ वर्षको .* विलम्व शुल्क रू\. १,५०० \(एक हजार पाँच सय रूपैयाँ\)/);
+  });
+});
+
+describe('the stored record', () => {
+  it('round-trips the fields under their record names and falls back to the default rates when they are empty', () => {
+    const typed = readGiftRecord({});
+    assert.deepEqual([typed.inputs.svc_perc, typed.inputs.profit_perc], ['0.3', '7.5']);
+    Object.assign(typed.inputs, { in_ranum: '45', in_parit_date: '2070-1-2', dead_owner_select: 'हरि', death_date: '2080-01-15', is_3_gen: true, has_bilamba: true, bilamba_years: '१' });
+    typed.state.baseValuations = { 7: 200000 };
+    const stored = JSON.parse(JSON.stringify(giftRecord(typed.state, typed.inputs)));
+    assert.deepEqual([stored.ranum, stored.paritDate, stored.deathOwner, stored.deathDate, stored.is3Gen, stored.hasProfit, stored.svcPerc],
+      ['45', '2070-1-2', 'हरि', '2080-01-15', true, false, '0.3']);
+    assert.deepEqual(readGiftRecord(stored), typed);
+    assert.deepEqual([readGiftRecord({ svcPerc: ' ', profitPerc: '5' }).inputs.svc_perc, readGiftRecord({ profitPerc: '5' }).inputs.profit_perc], ['0.3', '5']);
+  });
+
+  it('reads an old or hand-edited record without failing', () => {
+    const { state, inputs } = readGiftRecord({ lands: [{ id: 1, kitta: '5' }, 'junk', null], owners: 'not a list', baseValuations: { 1: 5, 2: null, 3: '7' }, is3Gen: 'yes' });
+    assert.deepEqual([state.lands.length, state.owners, state.baseValuations, inputs.is_3_gen], [1, [], { 1: 5, 3: '7' }, false]);
+    assert.deepEqual(readGiftRecord('not a record').state.applicants, []);
+  });
+});
+
+describe('the sheet and the Word file', () => {
+  const record = base({ applicants: [{ ...sita, name: '<i>सीता</i>' }], misnum: '9', decisionExtra: '<b>x</b>' });
+
+  it('escapes every typed value on the sheet', () => {
+    const html = giftSheetHtml(record, { district: 'काभ्रेपलाञ्चोक' });
+    assert.ok(html.includes('मि.नं. ९') && html.includes('काभ्रेपलाञ्चोक जिल्ला'));
+    assert.ok(!html.includes('<i>') && !html.includes('<b>x</b>') && html.includes('&lt;b&gt;x&lt;/b&gt;'));
+  });
+
+  it('draws the letterhead from the settings record itself, with only the level of government defaulted', () => {
+    const doc = giftWordDocument(record, { settings: { office: 'मालपोत कार्यालय', ministry: '<मन्त्रालय>' }, logo: 'data:image/png;base64,AA' });
+    assert.ok(doc.startsWith('\ufeff<html xmlns:o='));
+    assert.ok(doc.includes('margin: 0.5in 0.5in 0.5in 1.25in;') && doc.includes("font-family: 'Mukta', 'Arial Unicode MS'"));
+    assert.ok(doc.includes('font-size:10pt;">नेपाल सरकार</p>'), 'the level of government is not bold');
+    assert.ok(doc.includes('font-size:12pt;"><b>&lt;मन्त्रालय&gt;</b>') && doc.includes('color:#ff0000; line-height:1.1; font-size:17pt;"><b>मालपोत कार्यालय</b>'));
+    assert.ok(doc.includes('font-size:13pt;"><b></b>'), 'an unset department prints empty');
+    assert.ok(doc.includes('src="data:image/png;base64,AA" width="75" height="75"'));
+    assert.equal((doc.match(/class="doc-table"[^>]*border="1" cellspacing="0" cellpadding="0"/g) ?? []).length, 2);
+    assert.ok(doc.includes('<p style="margin-top:12pt;">श्रीमान्,</p>') && !doc.includes('<i>'));
+    assert.ok(giftWordDocument(record, { settings: null }).includes('font-size:10pt;">नेपाल सरकार</p>'));
   });
 });

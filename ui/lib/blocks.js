@@ -6,9 +6,9 @@
 // Parcels ({ id, vdc, ward, kitta, r, a, p, d, sqm, area, …host fields }):
 //   nextId(list, now)                      an id no entry of the list has
 //   parcelTitle(parcel)                    "{vdc}-{ward} (कि.नं. {kitta})"
-//   parcelArea(parcel, system)             "५-०-०-०" or "{sqm} व.मि."
+//   parcelArea(parcel, system, { emptyMetric }) "५-०-०-०" or "{sqm} व.मि."
 //   saveParcel(lands, fields, { editId, now, extraFields }) → { lands, error, edited }
-//   setParcelField(lands, id, key, value, system) / removeById(list, id)
+//   setParcelField(lands, id, key, value, system, areaOptions) / removeById(list, id)
 // Applicants ({ id, name, f, gf, dist, addr, [relField] }):
 //   saveApplicant(apps, form, { editId, now, relField, emptyName }) → { apps, error }
 //   applicantRow(app, index), applicantTablesHtml(apps, { relField, blankRelative, … })
@@ -41,8 +41,9 @@ export const AREA_SYSTEMS = Object.freeze({ traditional: 'traditional', metric: 
 
 export const parcelTitle = (parcel) => `${textOf(parcel.vdc)}-${toNepali(textOf(parcel.ward))} (कि.नं. ${toNepali(textOf(parcel.kitta))})`;
 
-export function parcelArea(parcel, system = AREA_SYSTEMS.traditional) {
-  if (system === AREA_SYSTEMS.metric) return `${toNepali(textOf(parcel.sqm).trim())} व.मि.`;
+// emptyMetric: what an empty square-metre value prints (the gift-deed memo's "०").
+export function parcelArea(parcel, system = AREA_SYSTEMS.traditional, { emptyMetric = '' } = {}) {
+  if (system === AREA_SYSTEMS.metric) return `${toNepali(textOf(parcel.sqm).trim()) || emptyMetric} व.मि.`;
   return ['r', 'a', 'p', 'd'].map((key) => toNepali(textOf(parcel[key]).trim()) || '०').join('-');
 }
 
@@ -61,11 +62,11 @@ export function saveParcel(lands, { vdc = '', ward = '', kitta = '' } = {}, { ed
   return { lands: [...lands, parcel], error: null, edited: false };
 }
 
-export function setParcelField(lands, id, key, value, system) {
+export function setParcelField(lands, id, key, value, system, areaOptions = {}) {
   return lands.map((p) => {
     if (p.id !== id) return p;
     const next = { ...p, [key]: textOf(value) };
-    return { ...next, area: parcelArea(next, system) };
+    return { ...next, area: parcelArea(next, system, areaOptions) };
   });
 }
 

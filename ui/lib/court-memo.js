@@ -23,6 +23,10 @@
 //   capitalGainsTick(record, master, { province }), autoLateFee(record)
 //   revenueFillInputs(record, master, { province, levelName })  the revenue auto-fill
 //   itemAreaText(item)                                 an area as the land table prints it
+//   readCourtRecord(stored), courtRecord(state, inputs)   the stored record
+//   courtSheetHtml(record, { district }), courtWordDocument(record, { lines, logo, district })
+//   numberLineHtml, memoBodyHtml, memoSheetHtml, wordLetterheadHtml, WORD_TITLE
+//                                                    the layout the gift-deed memo shares
 
 import { escapeHtml } from './html.js';
 import {
@@ -111,10 +115,11 @@ export function memoFileName(record) {
 
 const CELL = 'border:1px solid black; padding:2px 4px; line-height:1.3; font-size:13pt;';
 
-// The gift-deed memo keeps its relation under `relType` and prints empty relatives empty.
-export const applicantTablesHtml = (record, { relField = 'rel_type', blankRelative = '...' } = {}) =>
+// The gift-deed memo keeps its relation under `relType`, prints empty relatives
+// empty and leaves the cells' padding and type size to its style sheets.
+export const applicantTablesHtml = (record, { relField = 'rel_type', blankRelative = '...', cellStyle = CELL } = {}) =>
   blockApplicantTables(entries(record?.applicants), {
-    relField, blankRelative, cellStyle: CELL, headStyle: ' font-weight:bold; background:#eeeeee;',
+    relField, blankRelative, cellStyle, headStyle: ' font-weight:bold; background:#eeeeee;',
   });
 
 // ---- application paragraph ---------------------------------------------------------
@@ -233,8 +238,8 @@ const valuationOf = (item) => readAmount(item.valuation);
 const valuationCell = (item) => nep(valuationOf(item)) || '-';
 export const td = (html, { style = TD, span = 0, rows = 0 } = {}) =>
   `<td${span ? ` colspan="${span}"` : ''}${rows ? ` rowspan="${rows}"` : ''} style="${style}">${html}</td>`;
-export const th = (label, { span = 0, rows = 0 } = {}) =>
-  `<th${span ? ` colspan="${span}"` : ''}${rows ? ` rowspan="${rows}"` : ''} style="${TD}">${label}</th>`;
+export const th = (label, { span = 0, rows = 0, style = TD } = {}) =>
+  `<th${span ? ` colspan="${span}"` : ''}${rows ? ` rowspan="${rows}"` : ''} style="${style}">${label}</th>`;
 
 const SPLIT_HEAD = `<tr>${th('सि.नं.', { rows: 2 })}${th('साविक विवरण', { span: 3 })}${th('हाल कायम हुने विवरण', { span: 4 })}</tr>`
   + `<tr>${['गा.वि.स./वडा', 'कि.नं.', 'क्षे.फ.', 'कि.नं.', 'क्षे.फ.', 'जग्गाधनी', 'न्युनत्तम मुल्याङ्कन'].map((l) => th(l)).join('')}</tr>`;
@@ -551,27 +556,57 @@ export function courtRecord(state, inputs) {
 }
 
 // ---- the sheet and the Word file ------------------------------------------------------------------------
+// The gift-deed memo lays out its sheet and Word file the same way, with its own paragraphs and sizes.
 
-const numberLineHtml = (record, style) => {
-  const { number, date } = numberLine(record);
-  return `<table class="number-line" style="width:100%; border-collapse:collapse; ${style}"><tr>`
-    + `<td style="text-align:left;">${escapeHtml(number)}</td><td style="text-align:right;">${escapeHtml(date)}</td></tr></table>`;
-};
-
-/** Everything under the number line: applicant tables to the decision. */
-export function courtBodyHtml(record, { district = DEFAULT_DISTRICT } = {}) {
-  return `${applicantTablesHtml(record)}<p>श्रीमान्,</p>`
-    + `<p id="out_application">${applicationParagraphHtml(record, { district })}</p>`
-    + `<p id="out_record">${recordParagraphHtml(record)}</p>`
-    + `<p id="out_intro_napi">${valuationSentenceHtml(record)}</p>${landTableHtml(record)}`
-    + `<p id="out_decision">${decisionParagraphHtml(record)}</p>`;
+/** The number line ({ number, date } as numberLine gives them) as a two-cell table; borderless attributes for Word. */
+export function numberLineHtml({ number, date }, style, { word = false } = {}) {
+  const open = word ? '<table class="number-line plain" border="0" cellspacing="0" cellpadding="0"' : '<table class="number-line"';
+  const cell = word ? 'border:none; ' : '';
+  return `${open} style="width:100%; border-collapse:collapse; ${style}"><tr>`
+    + `<td style="${cell}text-align:left;">${escapeHtml(number)}</td><td style="${cell}text-align:right;">${escapeHtml(date)}</td></tr></table>`;
 }
 
-/** The preview below the letterhead. */
-export const courtSheetHtml = (record, { district } = {}) =>
-  '<div style="text-align:center; font-weight:bold; font-size:19px; text-decoration:underline;">टिप्पणी र आदेश</div>'
-  + numberLineHtml(record, 'font-weight:bold; font-size:14px; border-bottom:1px solid #9ca3af; margin-bottom:10px;')
-  + courtBodyHtml(record, { district });
+/** Applicant tables to the decision; every part is markup with the typed values escaped. */
+export const memoBodyHtml = ({ applicants, application, record, valuation, landTable, decision, salutationStyle = '' }) =>
+  `${applicants}<p${salutationStyle ? ` style="${salutationStyle}"` : ''}>श्रीमान्,</p>`
+  + `<p id="out_application">${application}</p><p id="out_record">${record}</p>`
+  + `<p id="out_intro_napi">${valuation}</p>${landTable}<p id="out_decision">${decision}</p>`;
+
+/** Everything under the number line: applicant tables to the decision. */
+export const courtBodyHtml = (record, { district = DEFAULT_DISTRICT } = {}) => memoBodyHtml({
+  applicants: applicantTablesHtml(record),
+  application: applicationParagraphHtml(record, { district }),
+  record: recordParagraphHtml(record),
+  valuation: valuationSentenceHtml(record),
+  landTable: landTableHtml(record),
+  decision: decisionParagraphHtml(record),
+});
+
+const SHEET_TITLE = '<div style="text-align:center; font-weight:bold; font-size:19px; text-decoration:underline;">टिप्पणी र आदेश</div>';
+
+/** The preview below the letterhead: title, number line, body. */
+export const memoSheetHtml = (numbers, bodyHtml) =>
+  `${SHEET_TITLE}${numberLineHtml(numbers, 'font-weight:bold; font-size:14px; border-bottom:1px solid #9ca3af; margin-bottom:10px;')}${bodyHtml}`;
+
+export const courtSheetHtml = (record, { district } = {}) => memoSheetHtml(numberLine(record), courtBodyHtml(record, { district }));
+
+/**
+ * The Word file's letterhead: the logo in a 15 % cell, the lines
+ * ({ text, size, bold, color }) centred in the other 85 %, a double rule beneath.
+ */
+export function wordLetterheadHtml(lines, { logo = '', logoSize = 80, lineHeight = 1.2 } = {}) {
+  const head = lines.map(({ text: line, size, bold = true, color = '' }) => {
+    const content = escapeHtml(text(line));
+    return `<p style="margin:0; text-align:center;${color ? ` color:${color};` : ''} line-height:${lineHeight}; font-size:${size}pt;">`
+      + `${bold ? `<b>${content}</b>` : content}</p>`;
+  }).join('');
+  const cell = 'border:none; padding:0;';
+  return '<table class="plain" border="0" cellspacing="0" cellpadding="0" style="width:100%; border-bottom:2pt double black;"><tr>'
+    + `<td style="width:15%; ${cell}"><img src="${escapeHtml(logo)}" width="${logoSize}" height="${logoSize}" alt=""></td>`
+    + `<td style="width:85%; ${cell}">${head}</td></tr></table>`;
+}
+
+export const WORD_TITLE = '<h1 style="text-align:center; font-size:18pt; font-weight:bold; text-decoration:underline;">टिप्पणी र आदेश</h1>';
 
 const WORD_LINE_SIZES = [10, 11, 12, 16, 11];
 const WORD_STYLE = '@page WordSection1 { size: 595.3pt 841.9pt; margin: 0.5in 0.5in 0.5in 1.2in; }\n'
@@ -585,15 +620,10 @@ const WORD_STYLE = '@page WordSection1 { size: 595.3pt 841.9pt; margin: 0.5in 0.
 
 /** The Word file's text (wordMemoDocument puts the byte-order mark first): letterhead lines of the office settings, then the memo. */
 export function courtWordDocument(record, { lines = [], logo = '', district = DEFAULT_DISTRICT } = {}) {
-  const head = lines.slice(0, 5).map((line, i) => `<p style="margin:0; text-align:center; color:#ff0000; line-height:1.2; `
-    + `font-size:${WORD_LINE_SIZES[i]}pt;"><b>${escapeHtml(text(line?.text ?? line))}</b></p>`).join('');
-  const letterhead = '<table class="plain" border="0" cellspacing="0" cellpadding="0" style="width:100%; border-bottom:2pt double black;"><tr>'
-    + `<td style="width:15%; border:none;"><img src="${escapeHtml(logo)}" width="80" height="80" alt=""></td>`
-    + `<td style="width:85%; border:none;">${head}</td></tr></table>`;
-  const title = '<h1 style="text-align:center; font-size:18pt; font-weight:bold; text-decoration:underline;">टिप्पणी र आदेश</h1>';
-  const numbers = numberLineHtml(record, 'font-size:14pt; font-weight:bold;')
-    .replace('<table class="number-line"', '<table class="number-line plain" border="0" cellspacing="0" cellpadding="0"')
-    .replaceAll('<td style="', '<td style="border:none; ');
+  const letterhead = wordLetterheadHtml(lines.slice(0, 5).map((line, i) => ({
+    text: line?.text ?? line, size: WORD_LINE_SIZES[i], color: '#ff0000',
+  })), { logo });
+  const numbers = numberLineHtml(numberLine(record), 'font-size:14pt; font-weight:bold;', { word: true });
   const body = prepareWordTables(courtBodyHtml(record, { district }), { padding: 4 });
-  return wordMemoDocument(`<div class="WordSection1">${letterhead}${title}${numbers}${body}</div>`, WORD_STYLE, { officeNamespaces: true });
+  return wordMemoDocument(`<div class="WordSection1">${letterhead}${WORD_TITLE}${numbers}${body}</div>`, WORD_STYLE, { officeNamespaces: true });
 }

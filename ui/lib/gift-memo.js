@@ -19,6 +19,8 @@
 //   valuationSentence(record), landTableHtml(record)
 //   memoAmounts(record), decisionParagraph(record)
 //   autoLateFee(record)
+//   readGiftRecord(stored) → { state, inputs }, giftRecord(state, inputs)
+//   giftSheetHtml(record, { district }), giftWordDocument(record, { settings, logo, district })
 
 import { escapeHtml } from './html.js';
 import {
@@ -27,10 +29,12 @@ import {
 import { freezePhrase, letterText } from './blocks.js';
 import { isRecord } from './records.js';
 import { percentCharge } from './fees.js';
-import { wordFileName } from './drafting.js';
+import { prepareWordTables, wordFileName, wordMemoDocument } from './drafting.js';
+import { DEFAULT_GOV, officeSettings } from './settings.js';
 import {
-  DEFAULT_DISTRICT, LATE_FEE_PER_YEAR, TD, applicantTablesHtml as courtApplicantTables, entries, nep, nepDate,
-  numberLine as courtNumberLine, readAmount, td, text, texts, th, trimmed,
+  DEFAULT_DISTRICT, LATE_FEE_PER_YEAR, WORD_TITLE, applicantTablesHtml as courtApplicantTables, entries, memoBodyHtml,
+  memoSheetHtml, nep, nepDate, numberLine as courtNumberLine, numberLineHtml, readAmount, td, text, texts, th, trimmed,
+  wordLetterheadHtml,
 } from './court-memo.js';
 
 export { DEFAULT_DISTRICT, LATE_FEE_PER_YEAR, nep, nepDate, readAmount };
@@ -63,7 +67,11 @@ export function memoFileName(record) {
   return wordFileName('', entries(record?.applicants)[0]?.name, 'Tippani_Export', { suffix: '_Seba_Tippani.doc' });
 }
 
-export const applicantTablesHtml = (record) => courtApplicantTables(record, { relField: 'relType', blankRelative: '' });
+// Cell padding and type size come from the sheet's and the Word file's style sheets, which differ.
+const CELL = 'border:1px solid black; text-align:center;';
+
+export const applicantTablesHtml = (record) =>
+  courtApplicantTables(record, { relField: 'relType', blankRelative: '', cellStyle: 'border:1px solid black;' });
 
 const lands = (record) => entries(record?.lands);
 const applicantNames = (record) => entries(record?.applicants).map((a) => trimmed(a.name)).filter(Boolean);
@@ -121,24 +129,25 @@ const valuationOf = (record, parcel) => {
 };
 
 const HEAD = ['सि.नं.', 'साविक गा.वि.स./वडा', 'कि.नं.', 'क्षेत्रफल', 'बाटोको प्रकार / वर्गीकरण', 'थैली'];
-const ROAD_TD = `${TD} text-align:left; font-size:12px;`;
+const ROAD_TD = `${CELL} text-align:left; font-size:12px;`;
+const cell = (html, options = {}) => td(html, { style: CELL, ...options });
 
 /** Every old parcel, then always the total and its words. */
 export function landTableHtml(record) {
   const parcels = lands(record);
   const body = parcels.map((parcel, index) => {
     const plainCells = [toNepali(index + 1), `${trimmed(parcel.vdc)} ${toNepali(trimmed(parcel.ward))}`,
-      toNepali(trimmed(parcel.kitta)), orMark(text(parcel.area).trim(), '०')].map((value) => td(escapeHtml(value)));
+      toNepali(trimmed(parcel.kitta)), orMark(text(parcel.area).trim(), '०')].map((value) => cell(escapeHtml(value)));
     const road = `${orMark(trimmed(parcel.road))} / ${orMark(trimmed(parcel.class))}`;
     return `<tr>${plainCells.join('')}${td(escapeHtml(road), { style: ROAD_TD })}`
-      + `${td(`<b>${money(valuationOf(record, parcel))}</b>`)}</tr>`;
+      + `${cell(`<b>${money(valuationOf(record, parcel))}</b>`)}</tr>`;
   }).join('');
   const total = sumOf(parcels.map((parcel) => valuationOf(record, parcel)));
-  const totals = `<tr>${td('<b>जम्मा न्युनत्तम मुल्याङ्कन:</b>', { span: 5, style: `${TD} text-align:right;` })}`
-    + `${td(`<b>${money(total)}</b>`)}</tr>`
-    + `<tr>${td(`<b>अक्षरेपि: ${escapeHtml(words(Math.round(total)))} मात्र ।</b>`, { span: 6 })}</tr>`;
+  const totals = `<tr>${cell('<b>जम्मा न्युनत्तम मुल्याङ्कन:</b>', { span: 5, style: `${CELL} text-align:right;` })}`
+    + `${cell(`<b>${money(total)}</b>`)}</tr>`
+    + `<tr>${cell(`<b>अक्षरेपि: ${escapeHtml(words(Math.round(total)))} मात्र ।</b>`, { span: 6 })}</tr>`;
   return '<table class="doc-table" style="width:100%; border-collapse:collapse; margin-bottom:10px;">'
-    + `<tr>${HEAD.map((label) => th(label)).join('')}</tr>${body}${totals}</table>`;
+    + `<tr>${HEAD.map((label) => th(label, { style: CELL })).join('')}</tr>${body}${totals}</table>`;
 }
 
 // ---- decision paragraph ---------------------------------------------------------------------------
@@ -217,4 +226,100 @@ export function autoLateFee(record) {
   const { years, months, days } = difference;
   if (years * 12 + months < LATE_AFTER_MONTHS) return { applicable: false, years: '' };
   return { applicable: true, years: toNepali(years + (months > 0 || days > 0 ? 1 : 0)) };
+}
+
+// ---- the page record -------------------------------------------------------------------------------------
+
+export const DEFAULT_PROFIT_PERC = '7.5';
+export const DEFAULT_SVC_PERC = '0.3';
+
+const LIST_FIELDS = ['applicants', 'lands', 'rokkaEntries', 'recommendations', 'houseEntries'];
+// Record field → the input it mirrors. The area system and the hold-status
+// radio are not kept: every load starts at their defaults.
+const TEXT_FIELDS = {
+  danum: 'in_danum', dadate: 'in_dadate', misnum: 'in_misnum', misdate: 'in_misdate', ranum: 'in_ranum',
+  paritDate: 'in_parit_date', deathOwner: 'dead_owner_select', deathDate: 'death_date', profitPerc: 'profit_perc',
+  svcPerc: 'svc_perc', bilambaYears: 'bilamba_years', decisionExtra: 'decision_extra',
+};
+const TICK_FIELDS = { is3Gen: 'is_3_gen', hasBilamba: 'has_bilamba', hasProfit: 'has_profit', need_fukuwa: 'need_fukuwa' };
+// The page's fields by id, for the snapshot it stores.
+export const RECORD_INPUTS = Object.freeze([...Object.values(TEXT_FIELDS), ...Object.values(TICK_FIELDS)]);
+
+export const isGiftRecord = isRecord;
+
+export const emptyCase = () => ({
+  applicants: [], owners: [], lands: [], rokkaEntries: [], baseValuations: {}, recommendations: [], houseEntries: [],
+});
+
+const isStoredValuation = (value) => (typeof value === 'number' && Number.isFinite(value)) || typeof value === 'string';
+
+/** A stored record (possibly old or hand-edited) as the page's lists and its inputs by id. */
+export function readGiftRecord(stored) {
+  const r = isRecord(stored) ? stored : {};
+  const state = emptyCase();
+  for (const key of LIST_FIELDS) state[key] = entries(r[key]);
+  state.owners = texts(r.owners);
+  if (isRecord(r.baseValuations)) {
+    state.baseValuations = Object.fromEntries(Object.entries(r.baseValuations).filter(([, value]) => isStoredValuation(value)));
+  }
+  const inputs = {};
+  for (const [field, id] of Object.entries(TEXT_FIELDS)) inputs[id] = text(r[field]);
+  for (const [field, id] of Object.entries(TICK_FIELDS)) inputs[id] = r[field] === true;
+  if (!inputs.profit_perc.trim()) inputs.profit_perc = DEFAULT_PROFIT_PERC;
+  if (!inputs.svc_perc.trim()) inputs.svc_perc = DEFAULT_SVC_PERC;
+  return { state, inputs };
+}
+
+/** The flat record stored under `malpot_sheba_v3` from the lists and the inputs. */
+export function giftRecord(state, inputs) {
+  const record = {};
+  for (const key of [...LIST_FIELDS, 'owners', 'baseValuations']) record[key] = state[key];
+  for (const [field, id] of Object.entries(TEXT_FIELDS)) record[field] = text(inputs[id]);
+  for (const [field, id] of Object.entries(TICK_FIELDS)) record[field] = inputs[id] === true;
+  return record;
+}
+
+// ---- the sheet and the Word file ------------------------------------------------------------------------
+
+const giftBodyHtml = (record, { district = DEFAULT_DISTRICT, salutationStyle = '' } = {}) => memoBodyHtml({
+  applicants: applicantTablesHtml(record),
+  application: escapeHtml(applicationParagraph(record, { district })),
+  record: escapeHtml(recordParagraph(record)),
+  valuation: escapeHtml(valuationSentence(record)),
+  landTable: landTableHtml(record),
+  decision: escapeHtml(decisionParagraph(record)),
+  salutationStyle,
+});
+
+/** The preview below the letterhead. */
+export const giftSheetHtml = (record, { district } = {}) => memoSheetHtml(numberLine(record), giftBodyHtml(record, { district }));
+
+/** The Word file's letterhead lines, from the stored settings themselves (nothing but the level of government has a default). */
+export function giftLetterheadLines(stored) {
+  const office = officeSettings(stored, {});
+  return [
+    { text: office.gov || DEFAULT_GOV, size: 10, bold: false },
+    { text: office.ministry, size: 12 },
+    { text: office.dept, size: 13 },
+    { text: office.office, size: 17, color: '#ff0000' },
+    { text: office.addr, size: 12 },
+  ];
+}
+
+const WORD_STYLE = '@page WordSection1 { size: 595.3pt 841.9pt; margin: 0.5in 0.5in 0.5in 1.25in; }\n'
+  + 'div.WordSection1 { page: WordSection1; }\n'
+  + "body { font-family: 'Mukta', 'Arial Unicode MS'; font-size: 14pt; line-height: 1.3; }\n"
+  + 'table { border-collapse: collapse; width: 100%; }\n'
+  + 'table.doc-table td, table.doc-table th { border: 1pt solid black; text-align: center; padding: 0.5pt 2pt; '
+  + 'font-size: 12pt; line-height: 12pt; mso-line-height-rule: exactly; }\n'
+  + 'td p, th p { margin: 0; }\n'
+  + 'p { margin: 0 0 5pt 0; text-align: justify; }\n'
+  + 'table.plain td { border: none; padding: 0; }\n';
+
+/** The Word file's text (the byte-order mark first): letterhead from the settings record, then the memo. */
+export function giftWordDocument(record, { settings = null, logo = '', district = DEFAULT_DISTRICT } = {}) {
+  const letterhead = wordLetterheadHtml(giftLetterheadLines(settings), { logo, logoSize: 75, lineHeight: 1.1 });
+  const numbers = numberLineHtml(numberLine(record), 'font-size:13pt; font-weight:bold;', { word: true });
+  const body = prepareWordTables(giftBodyHtml(record, { district, salutationStyle: 'margin-top:12pt;' }));
+  return wordMemoDocument(`<div class="WordSection1">${letterhead}${WORD_TITLE}${numbers}${body}</div>`, WORD_STYLE, { officeNamespaces: true });
 }

@@ -9,6 +9,7 @@
 //   parcelBlock({ lands, setLands, system, onChange, … }) → { render, add, edit, update, remove }
 //   applicantBlock({ apps, setApps, onChange, … })        → { push, render, edit, remove }
 //   freezeBlock({ lands, entries, setEntries, onChange, … }) → { renderSelectors, toggle, add, renderList }
+//   ownerBlock({ owners, setOwners, onChange, chipText })    → { render, add, remove }
 
 import {
   parcelTitle, saveParcel, setParcelField, removeById, saveApplicant, applicantRow, addFreeze, FREEZE_ALERTS,
@@ -31,7 +32,7 @@ function button(label, onClick, className = '') {
 export function parcelBlock({
   lands, setLands, system = () => 'traditional', onChange = () => {}, afterRender = () => {},
   removeText = '✕', ropaniPlaceholder = 'र', renameBoth = true, extraFields = () => ({}),
-  badge = () => '', listId = 'land-list-ui', alert = (message) => window.alert(message),
+  badge = () => '', listId = 'land-list-ui', areaOptions = {}, alert = (message) => window.alert(message),
 }) {
   let editId = null;
   const ids = { vdc: 'l_vdc', ward: 'l_ward', kitta: 'l_kitta', same: 'btn_same', next: 'btn_new' };
@@ -115,7 +116,7 @@ export function parcelBlock({
   }
 
   function update(id, key, value) {
-    setLands(setParcelField(lands(), id, key, value, system()));
+    setLands(setParcelField(lands(), id, key, value, system(), areaOptions));
     onChange();
   }
 
@@ -300,4 +301,41 @@ export function freezeBlock({
   }
 
   return { renderSelectors, toggle, add, renderList, selected: () => [...selected] };
+}
+
+// ---- registered owners -----------------------------------------------------------
+
+// Names asked for one at a time; a chip per name, a click on it removes the name.
+export function ownerBlock({
+  owners, setOwners, onChange = () => {}, chipText = (name) => `${name} ✕`, listId = 'owner-list', addId = 'btn_add_owner',
+  prompt = (question) => window.prompt(question),
+}) {
+  function render() {
+    const list = byId(listId);
+    if (!list) return;
+    list.replaceChildren(...owners().map((name, index) => {
+      const chip = document.createElement('span');
+      chip.className = 'chip';
+      chip.textContent = chipText(name);
+      chip.addEventListener('click', () => remove(index));
+      return chip;
+    }));
+  }
+
+  function add() {
+    const name = prompt('धनीको नाम:');
+    if (!name || !name.trim()) return;
+    setOwners([...owners(), name.trim()]);
+    render();
+    onChange();
+  }
+
+  function remove(index) {
+    setOwners(owners().filter((_, i) => i !== index));
+    render();
+    onChange();
+  }
+
+  byId(addId)?.addEventListener('click', add);
+  return { render, add, remove };
 }
