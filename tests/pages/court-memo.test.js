@@ -1,11 +1,9 @@
 import assert from 'node:assert/strict';
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { startHarness } from '../support/browser.js';
-import { openDraftingPage, sheetText, storedText } from '../support/drafting.js';
-import { convertWithOffice } from '../support/office.js';
+import {
+  addApplicant, addParcel, downloadWordFile, openDraftingPage, printedPageSizes, sheetText, storedText,
+} from '../support/drafting.js';
 
 const PAGE = '/tippani/adalat%20Dakhila%20Kharej/';
 const KEY = 'court_dakha_v1';
@@ -26,22 +24,6 @@ const SPLIT_CASE = {
 };
 
 const sheet = (page) => sheetText(page, '#tippani-preview');
-
-async function addApplicant(page, { name, f = '', gf = '', addr = '', rel = 'father' }) {
-  await page.check(`input[name="rel_temp"][value="${rel}"]`);
-  await page.fill('#temp_app_name', name);
-  await page.fill('#temp_app_f', f);
-  await page.fill('#temp_app_gf', gf);
-  await page.fill('#temp_app_addr', addr);
-  await page.click('#btn_add_app');
-}
-
-async function addParcel(page, { vdc, ward, kitta }, button = '#btn_same') {
-  await page.fill('#l_vdc', vdc);
-  await page.fill('#l_ward', ward);
-  await page.fill('#l_kitta', kitta);
-  await page.click(button);
-}
 
 describe('court-decision mutation memo', () => {
   let harness;
@@ -140,20 +122,11 @@ describe('court-decision mutation memo', () => {
     assert.ok(text.includes('<b>हरि</b>'), text);
     assert.ok(text.includes('साथै <img src=x onerror=alert(1)> लगायतका आधारमा'), text);
     assert.equal(await page.locator('#tippani-preview img[src="x"]').count(), 0);
-    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#btn_word')]);
-    assert.equal(download.suggestedFilename(), 'राम_बहादुर_Dakhaa_Tippani.doc');
-    const dir = await mkdtemp(path.join(tmpdir(), 'zelvor-court-'));
-    try {
-      const file = path.join(dir, 'memo.doc');
-      await download.saveAs(file);
-      const raw = await readFile(file, 'utf8');
-      assert.ok(raw.includes('595.3pt 841.9pt'));
-      const office = (await convertWithOffice(file)).replace(/\s+/g, ' ');
-      assert.ok(office.includes('मालपोत कार्यालय चौतारा'), office);
-      assert.ok(office.includes('कि.नं. १२ राम बहादुरको नाममा दा.खा. हुन आवश्यक निर्णयार्थ पेश ।'), office);
-    } finally {
-      await rm(dir, { recursive: true, force: true });
-    }
+    const word = await downloadWordFile(page);
+    assert.equal(word.name, 'राम_बहादुर_Dakhaa_Tippani.doc');
+    assert.ok(word.raw.includes('595.3pt 841.9pt'));
+    assert.ok(word.office.includes('मालपोत कार्यालय चौतारा'), word.office);
+    assert.ok(word.office.includes('कि.नं. १२ राम बहादुरको नाममा दा.खा. हुन आवश्यक निर्णयार्थ पेश ।'), word.office);
     await context.close();
   });
 
@@ -174,8 +147,7 @@ describe('court-decision mutation memo', () => {
     await page.emulateMedia({ media: 'print' });
     assert.equal(await page.isVisible('.input-column'), false);
     assert.equal(await page.$eval('#tippani-preview', (el) => getComputedStyle(el).paddingLeft), '0px');
-    const pdf = (await page.pdf({ preferCSSPageSize: true })).toString('latin1');
-    const boxes = [...pdf.matchAll(/\/MediaBox\s*\[\s*0 0 ([\d.]+) ([\d.]+)\s*\]/g)].map((m) => [Math.round(m[1]), Math.round(m[2])]);
+    const boxes = await printedPageSizes(page);
     assert.ok(boxes.length >= 1);
     for (const box of boxes) assert.deepEqual(box, [595, 842], 'A4 portrait in points');
     await context.close();

@@ -1,11 +1,9 @@
 import assert from 'node:assert/strict';
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { startHarness } from '../support/browser.js';
-import { openDraftingPage, sheetText, storedText, waitForSheet } from '../support/drafting.js';
-import { convertWithOffice } from '../support/office.js';
+import {
+  addApplicant, addParcel, downloadWordFile, openDraftingPage, printedPageSizes, sheetText, storedText, waitForSheet,
+} from '../support/drafting.js';
 
 const PAGE = '/tippani/seba%20dakhila%20kharej/';
 const KEY = 'malpot_sheba_v3';
@@ -22,22 +20,6 @@ const VALUED_CASE = {
 };
 
 const sheet = (page) => sheetText(page, '#tippani-preview');
-
-async function addApplicant(page, { name, f = '', gf = '', addr = '', rel = 'father' }) {
-  await page.check(`input[name="rel_temp"][value="${rel}"]`);
-  await page.fill('#temp_app_name', name);
-  await page.fill('#temp_app_f', f);
-  await page.fill('#temp_app_gf', gf);
-  await page.fill('#temp_app_addr', addr);
-  await page.click('#btn_add_app');
-}
-
-async function addParcel(page, { vdc, ward, kitta }, button = '#btn_same') {
-  await page.fill('#l_vdc', vdc);
-  await page.fill('#l_ward', ward);
-  await page.fill('#l_kitta', kitta);
-  await page.click(button);
-}
 
 describe('post-life gift-deed mutation memo', () => {
   let harness;
@@ -75,7 +57,7 @@ describe('post-life gift-deed mutation memo', () => {
     assert.equal(await page.locator('#rokka-kitta-selector .rokka-card >> nth=0').evaluate((el) => getComputedStyle(el).backgroundColor), 'rgb(204, 251, 241)');
     await page.check('#is_3_gen');
     await page.check('#has_profit');
-    // a gift owner who leaves the register leaves the select; the deceased one stays chosen
+    // removing another owner keeps the deceased owner chosen
     await page.click('#owner-list .chip >> nth=1');
     assert.equal(await page.inputValue('#dead_owner_select'), 'राम');
     const text = await sheet(page);
@@ -193,26 +175,16 @@ describe('post-life gift-deed mutation memo', () => {
     assert.ok(text.includes('तथा <img src=x onerror=alert(1)>को आधारमा'), text);
     assert.equal(await page.locator('#tippani-preview img[src="x"]').count(), 0);
 
-    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#btn_word')]);
-    assert.equal(download.suggestedFilename(), 'सीता_देवी_Seba_Tippani.doc');
-    const dir = await mkdtemp(path.join(tmpdir(), 'zelvor-gift-'));
-    try {
-      const file = path.join(dir, 'memo.doc');
-      await download.saveAs(file);
-      const raw = await readFile(file, 'utf8');
-      assert.ok(raw.startsWith('\ufeff') && raw.includes('margin: 0.5in 0.5in 0.5in 1.25in;') && raw.includes('width="75" height="75"'));
-      const office = (await convertWithOffice(file)).replace(/\s+/g, ' ');
-      for (const expected of ['नेपाल सरकार', 'भूमि व्यवस्था मन्त्रालय', 'मालपोत कार्यालय चौतारा', 'टिप्पणी र आदेश',
-        'कि.नं. १२ निवेदक सीता देवीको नाममा दा.खा. हुन निर्णयार्थ पेश ।']) assert.ok(office.includes(expected), `${expected}\n---\n${office}`);
-    } finally {
-      await rm(dir, { recursive: true, force: true });
-    }
+    const word = await downloadWordFile(page);
+    assert.equal(word.name, 'सीता_देवी_Seba_Tippani.doc');
+    assert.ok(word.raw.startsWith('\ufeff') && word.raw.includes('margin: 0.5in 0.5in 0.5in 1.25in;') && word.raw.includes('width="75" height="75"'));
+    for (const expected of ['नेपाल सरकार', 'भूमि व्यवस्था मन्त्रालय', 'मालपोत कार्यालय चौतारा', 'टिप्पणी र आदेश',
+      'कि.नं. १२ निवेदक सीता देवीको नाममा दा.खा. हुन निर्णयार्थ पेश ।']) assert.ok(word.office.includes(expected), `${expected}\n---\n${word.office}`);
 
     await page.emulateMedia({ media: 'print' });
     assert.equal(await page.isVisible('.input-column'), false);
     assert.equal(await page.$eval('#tippani-preview', (el) => getComputedStyle(el).paddingLeft), '0px');
-    const pdf = (await page.pdf({ preferCSSPageSize: true })).toString('latin1');
-    const boxes = [...pdf.matchAll(/\/MediaBox\s*\[\s*0 0 ([\d.]+) ([\d.]+)\s*\]/g)].map((m) => [Math.round(m[1]), Math.round(m[2])]);
+    const boxes = await printedPageSizes(page);
     assert.ok(boxes.length >= 1);
     for (const box of boxes) assert.deepEqual(box, [595, 842], 'A4 portrait in points');
     await context.close();

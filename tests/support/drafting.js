@@ -2,10 +2,11 @@
 // context (optionally with local storage seeded once, before the page's own
 // script runs), its dialogs answered, its warnings kept; the sheet as text.
 import assert from 'node:assert/strict';
-import { mkdtemp, rm } from 'node:fs/promises';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { answerDialogs } from './dialogs.js';
+import { convertWithOffice } from './office.js';
 
 // `prepare(context)` runs before the page opens (routes for its data files).
 export async function openDraftingPage(harness, address, { storage = null, width = 1400, height = 1000, prepare } = {}) {
@@ -67,4 +68,38 @@ export async function withSavedDownload(download, fileName, use) {
   } finally {
     await rm(dir, { recursive: true, force: true });
   }
+}
+
+// The shared applicant and parcel entry forms of the mutation memos.
+export async function addApplicant(page, { name, f = '', gf = '', addr = '', rel = 'father' }) {
+  await page.check(`input[name="rel_temp"][value="${rel}"]`);
+  await page.fill('#temp_app_name', name);
+  await page.fill('#temp_app_f', f);
+  await page.fill('#temp_app_gf', gf);
+  await page.fill('#temp_app_addr', addr);
+  await page.click('#btn_add_app');
+}
+
+export async function addParcel(page, { vdc, ward, kitta }, button = '#btn_same') {
+  await page.fill('#l_vdc', vdc);
+  await page.fill('#l_ward', ward);
+  await page.fill('#l_kitta', kitta);
+  await page.click(button);
+}
+
+// The Word file a button downloads: its suggested name, its raw text and what
+// LibreOffice reads in it (blanks collapsed).
+export async function downloadWordFile(page, button = '#btn_word') {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click(button)]);
+  return withSavedDownload(download, 'memo.doc', async (file) => ({
+    name: download.suggestedFilename(),
+    raw: await readFile(file, 'utf8'),
+    office: (await convertWithOffice(file)).replace(/\s+/g, ' '),
+  }));
+}
+
+// The page sizes, in whole points, of the page printed by its own print rules.
+export async function printedPageSizes(page) {
+  const pdf = (await page.pdf({ preferCSSPageSize: true })).toString('latin1');
+  return [...pdf.matchAll(/\/MediaBox\s*\[\s*0 0 ([\d.]+) ([\d.]+)\s*\]/g)].map((m) => [Math.round(m[1]), Math.round(m[2])]);
 }

@@ -4,7 +4,8 @@
 // difference between the hosts (the court and gift-deed memos, the plain
 // fragments under /reuse/jaggainput/, /reuse/nivedakbibaran/, /reuse/rokkafukuwa/)
 // is an option here. User text is always set as text. A missing element draws
-// nothing and throws nothing.
+// nothing and throws nothing. With `mount` (an element id) a block first writes
+// its own entry form into that element, so the memo pages carry no copy of it.
 //
 //   parcelBlock({ lands, setLands, system, onChange, … }) → { render, add, edit, update, remove }
 //   applicantBlock({ apps, setApps, onChange, … })        → { push, render, edit, remove }
@@ -17,6 +18,56 @@ import {
 import { toNepali } from '/lib/nepali.js';
 
 const byId = (id) => document.getElementById(id);
+
+// The entry forms, fixed markup without any user text.
+const FORMS = {
+  applicants: () => `<input type="text" id="temp_app_name" placeholder="निवेदकको नाम">
+    <div class="row">
+      <label><input type="radio" name="rel_temp" value="father" checked> बाबु/बाजे</label>
+      <label><input type="radio" name="rel_temp" value="husband"> पति/ससुरा</label>
+    </div>
+    <div class="row"><input type="text" id="temp_app_f" placeholder="बाबु/पति"><input type="text" id="temp_app_gf" placeholder="बाजे/ससुरा"></div>
+    <div class="row"><input type="text" id="temp_app_dist" placeholder="जिल्ला" value="सिन्धुपाल्चोक"><input type="text" id="temp_app_addr" placeholder="ठेगाना"></div>
+    <button type="button" id="btn_add_app" class="btn">+ थप्नुहोस्</button>
+    <div id="applicant-list-items"></div>`,
+  parcels: ({ vdcPlaceholder }) => `<div class="row">
+      <input type="text" id="l_vdc" placeholder="${vdcPlaceholder}" list="vdc_list">
+      <input type="text" id="l_ward" placeholder="वडा">
+      <input type="text" id="l_kitta" placeholder="कि.नं.">
+    </div>
+    <datalist id="vdc_list"></datalist>
+    <button type="button" id="btn_same" class="btn">+ Same</button>
+    <button type="button" id="btn_new" class="btn">+ New</button>
+    <div class="row">क्षेत्रफल प्रणाली:
+      <label><input type="radio" name="global_area_type" value="traditional" checked> रोपनी-आना</label>
+      <label><input type="radio" name="global_area_type" value="metric"> वर्ग मि.</label>
+    </div>
+    <div id="land-list-ui"></div>`,
+  // The button sits with the hidden fields or always shows beneath them.
+  freezes: ({ authPlaceholder, fieldsId, buttonHidden, releaseQuestion }) => {
+    const save = '<button type="button" id="btn_add_rokka" class="btn">रोक्का सुरक्षित गर्नुहोस्</button>';
+    return `<div id="rokka-kitta-selector"></div>
+    <div class="row">
+      <label><input type="radio" name="r_status" value="no" checked> रोक्का छैन</label>
+      <label><input type="radio" name="r_status" value="yes"> रोक्का छ</label>
+    </div>
+    <div id="${fieldsId}" hidden>
+      <div class="row">
+        <input type="text" id="r_auth" placeholder="${authPlaceholder}">
+        <input type="text" id="r_chanum" placeholder="च.नं.">
+        <input type="text" id="r_date" placeholder="मिति">
+      </div>${buttonHidden ? save : ''}
+    </div>${buttonHidden ? '' : save}
+    <div id="rokka-summary"></div>
+    <label><input type="checkbox" id="need_fukuwa"> ${releaseQuestion}</label>
+    <div id="fukuwa_options"></div>`;
+  },
+};
+
+function mountForm(id, html) {
+  const host = id ? byId(id) : null;
+  if (host) host.innerHTML = html;
+}
 
 function button(label, onClick, className = '') {
   const b = document.createElement('button');
@@ -33,7 +84,9 @@ export function parcelBlock({
   lands, setLands, system = () => 'traditional', onChange = () => {}, afterRender = () => {},
   removeText = '✕', ropaniPlaceholder = 'र', renameBoth = true, extraFields = () => ({}),
   badge = () => '', listId = 'land-list-ui', areaOptions = {}, alert = (message) => window.alert(message),
+  mount = null, vdcPlaceholder = 'गा.वि.स.',
 }) {
+  mountForm(mount, FORMS.parcels({ vdcPlaceholder }));
   let editId = null;
   const ids = { vdc: 'l_vdc', ward: 'l_ward', kitta: 'l_kitta', same: 'btn_same', next: 'btn_new' };
   const labels = { same: '+ Same', next: '+ New' };
@@ -141,8 +194,9 @@ export function parcelBlock({
 
 export function applicantBlock({
   apps, setApps, onChange = () => {}, relField = 'relType', editLabel = 'विवरण अपडेट गर्नुहोस्', emptyName,
-  listId = 'applicant-list-items', addId = 'btn_add_app', alert = (message) => window.alert(message),
+  listId = 'applicant-list-items', addId = 'btn_add_app', alert = (message) => window.alert(message), mount = null,
 }) {
+  mountForm(mount, FORMS.applicants());
   let editId = null;
   const addLabel = byId(addId)?.textContent || '+ थप्नुहोस्';
   const field = (id) => byId(id)?.value ?? '';
@@ -212,7 +266,12 @@ export function freezeBlock({
   listLabel = (entry) => `🚩 ${entry.auth} (च.नं. ${toNepali(entry.chanum)})`,
   releaseLabel = (entry) => `${entry.auth} (च.नं. ${toNepali(entry.chanum)}) फुकुवा गर्ने`,
   alert = (message) => window.alert(message),
+  mount = null, form = {},
 }) {
+  mountForm(mount, FORMS.freezes({
+    authPlaceholder: 'निकाय (उदा: बैंक वा अदालत)', fieldsId: 'r_fields', buttonHidden: true,
+    releaseQuestion: 'फुकुवा आवश्यक छ ? (Decision मा आउनेछ)', ...form,
+  }));
   const selected = new Set();
 
   function renderSelectors() {
