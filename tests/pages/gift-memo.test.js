@@ -103,11 +103,11 @@ describe('post-life gift-deed mutation memo', () => {
     const { context, page } = await openDraftingPage(harness, PAGE);
     await addParcel(page, { vdc: 'स्याउले', ward: '3', kitta: '12' });
     const card = '#land-list-ui .land-card >> nth=0';
-    assert.deepEqual(await page.locator(`${card} input`).evaluateAll((els) => els.map((el) => el.placeholder)), ['र', 'आ', 'पै', 'दा']);
+    assert.deepEqual(await page.locator(`${card} >> input`).evaluateAll((els) => els.map((el) => el.placeholder)), ['र', 'आ', 'पै', 'दा']);
     await page.fill(`${card} >> input >> nth=1`, '8');
     await waitForSheet(page, '१ स्याउले ३ १२ ०-८-०-०', '#tippani-preview');
     await page.check('input[name="global_area_type"][value="metric"]');
-    assert.deepEqual(await page.locator(`${card} input`).evaluateAll((els) => els.map((el) => el.placeholder)), ['व.मि.']);
+    assert.deepEqual(await page.locator(`${card} >> input`).evaluateAll((els) => els.map((el) => el.placeholder)), ['व.मि.']);
     assert.ok((await sheet(page)).includes('१ स्याउले ३ १२ ०-८-०-०'));
     assert.equal(JSON.parse(await storedText(page, KEY)).lands[0].area, '०-८-०-०');
     await page.fill(`${card} >> input`, '100');
