@@ -101,19 +101,24 @@ describe('post-life gift-deed mutation memo', () => {
 
   test('changing the area system leaves a parcel\'s area text until one of its area fields is edited', async () => {
     const { context, page } = await openDraftingPage(harness, PAGE);
-    await addParcel(page, { vdc: 'स्याउले', ward: '3', kitta: '12' });
+    // the former VDCs of the office district, completed by Tab once one is left
+    assert.ok(await page.locator('#vdc_list option').count() > 1);
+    await page.fill('#l_vdc', 'इर्');
+    await page.press('#l_vdc', 'Tab');
+    assert.equal(await page.inputValue('#l_vdc'), 'इर्खु');
+    await addParcel(page, { vdc: 'इर्खु', ward: '3', kitta: '12' });
     const card = '#land-list-ui .land-card >> nth=0';
     assert.deepEqual(await page.locator(`${card} >> input`).evaluateAll((els) => els.map((el) => el.placeholder)), ['र', 'आ', 'पै', 'दा']);
     await page.fill(`${card} >> input >> nth=1`, '8');
-    await waitForSheet(page, '१ स्याउले ३ १२ ०-८-०-०', '#tippani-preview');
+    await waitForSheet(page, '१ इर्खु ३ १२ ०-८-०-०', '#tippani-preview');
     await page.check('input[name="global_area_type"][value="metric"]');
     assert.deepEqual(await page.locator(`${card} >> input`).evaluateAll((els) => els.map((el) => el.placeholder)), ['व.मि.']);
-    assert.ok((await sheet(page)).includes('१ स्याउले ३ १२ ०-८-०-०'));
+    assert.ok((await sheet(page)).includes('१ इर्खु ३ १२ ०-८-०-०'));
     assert.equal(JSON.parse(await storedText(page, KEY)).lands[0].area, '०-८-०-०');
     await page.fill(`${card} >> input`, '100');
-    await waitForSheet(page, '१ स्याउले ३ १२ १०० व.मि.', '#tippani-preview');
+    await waitForSheet(page, '१ इर्खु ३ १२ १०० व.मि.', '#tippani-preview');
     await page.fill(`${card} >> input`, '');
-    await waitForSheet(page, '१ स्याउले ३ १२ ० व.मि.', '#tippani-preview');
+    await waitForSheet(page, '१ इर्खु ३ १२ ० व.मि.', '#tippani-preview');
     await context.close();
   });
 
