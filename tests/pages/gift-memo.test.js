@@ -21,6 +21,22 @@ const VALUED_CASE = {
 
 const sheet = (page) => sheetText(page, '#tippani-preview');
 
+const CHAUTARA = 'चौतारा साँगाचोकगढी नगरपालिका';
+// A small dataset: स्याउले lies in ward 2 of one local level, which has a road for its
+// wards 1 to 5 (named under `oldW`) and one for the whole level.
+const DATASET = JSON.stringify({
+  districts: [{ id: 'd1', name: 'सिन्धुपाल्चोक', locals: [
+    { id: 'L1', name: CHAUTARA, mapping: [{ wardNo: '2', links: [{ vdc: 'स्याउले', oldW: '1-9' }] }] },
+  ] }],
+  valuations: [
+    { lId: 'L1', scope: 'all', targets: 'सबै पालिका', road: 'कच्ची मोटरबाटो', price: '400000' },
+    { lId: 'L1', scope: 'specific', targets: [{ vdc: 'स्याउले', oldW: '1-5' }], road: 'कालोपत्रे', price: '1000000' },
+  ],
+});
+const withDataset = (context) => context.route('**/registration/land_valuation_final.json',
+  (route) => route.fulfill({ status: 200, contentType: 'application/json', body: DATASET }));
+const dialog = '.valuation-dialog';
+
 describe('post-life gift-deed mutation memo', () => {
   let harness;
   before(async () => { harness = await startHarness(); });
@@ -95,6 +111,49 @@ describe('post-life gift-deed mutation memo', () => {
     await page.uncheck('#is_3_gen');
     assert.equal(await page.isEnabled('#profit_perc'), false);
     assert.ok((await sheet(page)).includes('को अंशवण्डा सरह ०.३% ले हुने रू. ० (शुन्य रूपैयाँ) सेवा शुल्क र १ वर्षको'));
+    assert.deepEqual(consoleErrors, []);
+    await context.close();
+  });
+
+  test('a case through the form and the valuation dialog: rate from the dataset, houses, and the memo redrawn when the houses change and the dialog closes', async () => {
+    const { context, page, consoleErrors } = await openDraftingPage(harness, PAGE, { prepare: withDataset });
+    await page.waitForFunction(() => document.querySelectorAll('#vdc_list option').length > 0);
+    await addApplicant(page, { name: 'सीता' });
+    await addParcel(page, { vdc: 'स्याउले', ward: '3', kitta: '12' });
+    await page.fill('#land-list-ui .land-card >> nth=0 >> input >> nth=1', '8');
+    await page.click('#btn_valuation');
+    assert.equal(await page.innerText(`${dialog} h2`), 'न्युनत्तम मुल्याङ्कन र घरबाटो विवरण');
+    const recommendation = `${dialog} .vd-recommendation >> nth=0`;
+    assert.deepEqual(await page.$$eval(`${recommendation} >> input`, (inputs) => inputs.map((i) => i.value)), [CHAUTARA, '२', '', '']);
+    const item = `${dialog} .vd-item >> nth=0`;
+    assert.deepEqual(await page.$$eval(`${item} >> td`, (cells) => cells.slice(0, 2).map((c) => c.innerText)), ['१२', '०-८-०-०']);
+    assert.deepEqual(await page.$$eval(`${item} >> datalist option`, (os) => os.map((o) => o.value)), ['कालोपत्रे', 'कच्ची मोटरबाटो']);
+    await page.fill(`${item} >> input[aria-label="बाटोको प्रकार (Road)"]`, 'कालोपत्रे');
+    assert.equal(await page.inputValue(`${item} >> input[aria-label="दर (Rate)"]`), '१००००००');
+    assert.equal(await page.inputValue(`${item} >> input[aria-label="कुल थैली"]`), '५०००००');
+    await page.fill(`${recommendation} >> input >> nth=2`, '120');
+    await page.fill(`${recommendation} >> input >> nth=3`, '2080-01-05');
+    const record = JSON.parse(await storedText(page, KEY));
+    assert.deepEqual(record.baseValuations, { [record.lands[0].id]: 500000 }, 'stored at once');
+    assert.ok((await sheet(page)).includes('अक्षरेपि: शुन्य मात्र ।'), 'the memo waits for the houses or the close');
+    await page.click(`${dialog} button:has-text("+ घर थप्नुहोस्")`);
+    const house = `${dialog} .vd-house >> nth=0`;
+    await page.selectOption(`${house} >> select`, '12');
+    await page.fill(`${house} >> input >> nth=0`, '2');
+    await page.fill(`${house} >> input[aria-label="मुल्य (रू.)"]`, '5,00,000');
+    await waitForSheet(page, 'कि.नं. १२ मा रहेको २ वटा घरको मूल्य रू ५,००,००० (पाँच लाख रूपैयाँ) समेत गरि हुन आउने', '#tippani-preview');
+    await page.click(`${dialog} button:has-text("सुरक्षित गरी बन्द गर्नुहोस्")`);
+    assert.equal(await page.isVisible(dialog), false);
+    const text = await sheet(page);
+    for (const expected of [
+      `${CHAUTARA} वडा नं. २ कार्यालयको च.नं. १२० मिति २०८०।०१।०५ को घरबाटो सिफारिस को आधारमा देहाय बमोजिम मुल्याङ्कन कायम हुने ।`,
+      '१ स्याउले ३ १२ ०-८-०-० कालोपत्रे / ....... ५,००,००० जम्मा न्युनत्तम मुल्याङ्कन: ५,००,००० अक्षरेपि: पाँच लाख मात्र ।',
+      'यसमा अन्य उल्लिखित प्रमाणहरू को आधारमा कि.नं. १२ मा रहेको २ वटा घरको मूल्य रू ५,००,००० (पाँच लाख रूपैयाँ) समेत गरि हुन आउने कुल थैली रू. १०,००,००० (दस लाख रूपैयाँ) को अंशवण्डा सरह ०.३% ले हुने रू. ३,००० (तीन हजार रूपैयाँ) सेवा शुल्क असुल भई कि.नं. १२ निवेदक सीताको नाममा दा.खा. हुन निर्णयार्थ पेश ।',
+    ]) assert.ok(text.includes(expected), `${expected}\n---\n${text}`);
+    // a removed house redraws the memo at once
+    await page.click('#btn_valuation');
+    await page.click(`${dialog} .vd-house >> nth=0 >> button`);
+    await waitForSheet(page, 'को आधारमा कुल थैली रू. ५,००,००० (पाँच लाख रूपैयाँ) को अंशवण्डा', '#tippani-preview');
     assert.deepEqual(consoleErrors, []);
     await context.close();
   });
