@@ -1,6 +1,9 @@
 // Inheritance memo: time from one keystroke to the rebuilt sheet (handler,
 // whole-memo regeneration, record write, then style and layout forced), on a
 // large case against a one-applicant, one-parcel case in the same browser.
+// Also the renderer main thread's CPU time per keystroke, from the browser's
+// own counter: on a shared machine wall time mostly measures waiting for a
+// core, CPU time much less so.
 // Headless Chromium against `zelvor --serve`.
 // Run: ZELVOR_BINARY=build/zelvor node bench/namsari-regen.mjs [keystrokes]
 import { startHarness } from '../tests/support/browser.js';
@@ -85,6 +88,10 @@ async function measure(harness, record) {
   await page.waitForSelector('html[data-ready="true"]');
   // Let the data files arrive and their regeneration pass before timing.
   await page.waitForLoadState('networkidle');
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const threadTime = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'ThreadTime').value;
+  const cpuBefore = await threadTime();
   const times = await page.evaluate((count) => {
     const box = document.getElementById('in_extra');
     const sheet = document.getElementById('preview');
@@ -98,17 +105,18 @@ async function measure(harness, record) {
     }
     return out;
   }, keystrokes);
+  const cpu = ((await threadTime()) - cpuBefore) * 1000 / keystrokes;
   const size = await page.evaluate(() => document.getElementById('preview').innerHTML.length);
   await context.close();
-  return { ms: median(times), size };
+  return { ms: median(times), cpu, size };
 }
 
 const harness = await startHarness();
 try {
   const large = await measure(harness, largeCase());
   const small = await measure(harness, smallCase());
-  console.log(`large case (30 applicants, 100 parcels in 10 groups)  ${large.ms.toFixed(2)} ms per keystroke, sheet ${large.size} chars (median of ${keystrokes})`);
-  console.log(`small case (1 applicant, 1 parcel)                   ${small.ms.toFixed(2)} ms per keystroke, sheet ${small.size} chars (median of ${keystrokes})`);
+  console.log(`large case (30 applicants, 100 parcels in 10 groups)  ${large.ms.toFixed(2)} ms per keystroke, sheet ${large.size} chars (median of ${keystrokes}); main-thread CPU ${large.cpu.toFixed(2)} ms (mean)`);
+  console.log(`small case (1 applicant, 1 parcel)                   ${small.ms.toFixed(2)} ms per keystroke, sheet ${small.size} chars (median of ${keystrokes}); main-thread CPU ${small.cpu.toFixed(2)} ms (mean)`);
   console.log(`ratio large/small: ${(large.ms / small.ms).toFixed(1)}`);
 } finally {
   await harness.close();
