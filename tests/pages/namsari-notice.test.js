@@ -2,7 +2,9 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { after, before, describe, test } from 'node:test';
 import { startHarness } from '../support/browser.js';
-import { addNoticeApplicant, assertInOrder, openDraftingPage, withSavedDownload } from '../support/drafting.js';
+import {
+  addNoticeApplicant, assertInOrder, openDraftingPage, sheetText as sheet, storedText, waitForSheet, withSavedDownload,
+} from '../support/drafting.js';
 import { convertWithOffice } from '../support/office.js';
 
 const PAGE = '/tippani/namsari suchana aades/';
@@ -15,11 +17,8 @@ const LETTER_SUBJECT = 'विषय: सूचना टाँस गरी ज
 
 const open = (harness, options) => openDraftingPage(harness, PAGE, options);
 
-const sheet = async (page) => (await page.innerText('#preview')).replace(/\s+/g, ' ').trim();
-const stored = (page, key = KEY) => page.evaluate((k) => localStorage.getItem(k), key);
+const stored = (page, key = KEY) => storedText(page, key);
 const regenerations = (page) => page.evaluate(() => Number(document.documentElement.dataset.regenerations));
-const waitForSheet = (page, text) =>
-  page.waitForFunction((t) => document.querySelector('#preview').innerText.replace(/\s+/g, ' ').includes(t), text);
 
 async function typeCase(page) {
   await page.fill('#in_c_n', '45');

@@ -4,7 +4,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { startHarness } from '../support/browser.js';
-import { answerDialogs } from '../support/dialogs.js';
+import { openDraftingPage, sheetText as sheet, storedText, waitForSheet } from '../support/drafting.js';
 import { convertWithOffice } from '../support/office.js';
 
 const PAGE = '/tippani/namsari_tippani/';
@@ -12,29 +12,12 @@ const KEY = 'namsari_v3_storage';
 const PERMANENT = 'namsari_persistent_v2';
 const DATA_FILES = ['**/registration/land_valuation_final.json', '**/tool/land_revenue_master_data.json'];
 
-async function open(harness, { missingData = false, storage = null } = {}) {
-  const session = await harness.newPage();
-  const { context, page } = session;
-  if (missingData) {
-    for (const file of DATA_FILES) await context.route(file, (route) => route.fulfill({ status: 404, body: 'not found' }));
-  }
-  if (storage) await context.addInitScript((items) => {
-    if (sessionStorage.getItem('seeded')) return;
-    sessionStorage.setItem('seeded', '1');
-    for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
-  }, storage);
-  const warnings = [];
-  page.on('console', (message) => { if (message.type() === 'warning') warnings.push(message.text()); });
-  await page.setViewportSize({ width: 1400, height: 1000 });
-  await page.goto(harness.url(PAGE));
-  await page.waitForSelector('html[data-ready="true"]');
-  return { ...session, warnings, dialogs: answerDialogs(page, { otherwise: 'dismiss' }) };
-}
+const open = (harness, options) => openDraftingPage(harness, PAGE, options);
+const withoutDataFiles = async (context) => {
+  for (const file of DATA_FILES) await context.route(file, (route) => route.fulfill({ status: 404, body: 'not found' }));
+};
 
-// What the sheet shows, blanks collapsed.
-const sheet = async (page) => (await page.innerText('#preview')).replace(/\s+/g, ' ').trim();
-const stored = (page, key = KEY) => page.evaluate((k) => localStorage.getItem(k), key);
-const waitForSheet = (page, text) => page.waitForFunction((t) => document.querySelector('#preview').innerText.replace(/\s+/g, ' ').includes(t), text);
+const stored = (page, key = KEY) => storedText(page, key);
 
 async function addApplicant(page, name, { type = 'son', f = '', gf = '' } = {}) {
   await page.fill('#app_name', name);
@@ -200,7 +183,7 @@ describe('inheritance mutation memo page', () => {
   });
 
   test('missing data files leave the typed fee and no suggestions, and the memo works', async () => {
-    const { page, context, consoleErrors } = await open(harness, { missingData: true });
+    const { page, context, consoleErrors } = await open(harness, { prepare: withoutDataFiles });
     await page.fill('#fee_s', '4200');
     await addApplicant(page, 'राम');
     await addParcel(page, 'चौतारा', '5', '101');
