@@ -39,6 +39,8 @@ done
 rm -rf "$staging" "$cache"/.work-*
 mkdir -p "$staging" "$cache"
 cp -a "$ui"/. "$staging"/
+# The classic letterhead script takes storage.js's keep-aside rule written in.
+node "$site/storage-rule.mjs" "$staging"
 
 # SheetJS as its package ships it (pages fetch the writing-only build on
 # their first export); Lucide and Font Awesome with only what the pages name.

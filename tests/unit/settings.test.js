@@ -6,6 +6,7 @@ import {
   DEFAULT_DISTRICT, EDITOR_DEFAULTS, LETTERHEAD_FALLBACK, SETTINGS_KEY,
   districtText, editorValues, govOptions, isSettingsRecord, letterheadLines, officeSettings, settingsRecord,
 } from '../../ui/lib/settings.js';
+import { storageRule, withStorageRule } from '../../scripts/site/storage-rule.mjs';
 
 const FULL = {
   gov: 'प्रदेश सरकार', ministry: 'म', dept: 'वि', office: 'मालपोत कार्यालय', addr: 'धुलिखेल, काभ्रे',
@@ -92,7 +93,10 @@ class FakeStorage {
   removeItem(key) { this.map.delete(key); }
 }
 
-const letterheadSource = readFileSync(new URL('../../ui/reuse/letterhead.js', import.meta.url), 'utf8');
+// As the site build ships it: with /reuse/storage.js's keep-aside rule written in.
+const letterheadSource = withStorageRule(
+  readFileSync(new URL('../../ui/reuse/letterhead.js', import.meta.url), 'utf8'),
+  storageRule(readFileSync(new URL('../../ui/reuse/storage.js', import.meta.url), 'utf8')));
 
 // Loads the script into a fresh window with a container and two district marks.
 function loadLetterhead(stored) {
@@ -155,6 +159,15 @@ describe('letterhead script', () => {
       assert.equal(storage.getItem(SETTINGS_KEY), null, bad);
       assert.equal(warnings.length, 1, bad);
     }
+  });
+
+  test('keeps a second unreadable record beside the first instead of over it, as every page does', () => {
+    const { context, storage, warnings } = loadLetterhead('second bad');
+    storage.setItem(`${SETTINGS_KEY}.corrupt`, 'first bad');
+    context.CommonHeader.render('common-header-container');
+    assert.equal(storage.getItem(`${SETTINGS_KEY}.corrupt`), 'first bad');
+    assert.equal(storage.getItem(`${SETTINGS_KEY}.corrupt.2`), 'second bad');
+    assert.match(warnings[0], /kept it under "global_office_settings\.corrupt\.2"/);
   });
 
   test('does nothing without its container', () => {

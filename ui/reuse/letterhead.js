@@ -8,8 +8,9 @@
 //   CommonHeader.render(id)      draws the letterhead into the element with
 //                                that id and fills in the district
 // Its fallback record, field reading and district rule are those of
-// /lib/settings.js (kept equal by tests/unit/settings.test.js), and a stored
-// record that is not valid JSON is set aside as /reuse/storage.js does.
+// /lib/settings.js (kept equal by tests/unit/settings.test.js); a stored
+// record that is not valid JSON is set aside by /reuse/storage.js's own rule,
+// which the site build writes in below (scripts/site/storage-rule.mjs).
 
 // `var` on purpose: both names become properties of the window, and a page
 // that ends up loading the script twice does not stop on a redeclaration.
@@ -18,7 +19,6 @@ var COMMON_LOGO_BASE64 = '@@ZELVOR_EMBLEM_JPEG@@';
 
 var CommonHeader = (() => {
   const SETTINGS_KEY = 'global_office_settings';
-  const CORRUPT_SUFFIX = '.corrupt';
   const DEFAULT_DISTRICT = 'सिन्धुपाल्चोक';
   const LINES = [
     ['gov', 'common-gov'],
@@ -83,40 +83,28 @@ var CommonHeader = (() => {
     return '';
   };
 
+  // #region keep-aside rule
+  // #endregion keep-aside rule
+
   // The stored record, or null when none is stored. Text that is not a
   // record is kept under the ".corrupt" key so nothing typed is lost.
   function readSettings() {
     let storage;
-    let text;
     try {
       storage = window.localStorage;
-      text = storage.getItem(SETTINGS_KEY);
     } catch (error) {
       console.warn(`storage: cannot read "${SETTINGS_KEY}":`, error);
       return null;
     }
-    if (text === null || text === undefined) return null;
+    const text = readText(storage, SETTINGS_KEY);
+    if (text === null) return null;
     try {
       const value = JSON.parse(text);
       if (isRecord(value)) return value;
     } catch {
       // kept aside below
     }
-    // Like /reuse/storage.js: an earlier kept value is never overwritten; a
-    // different one goes to the first free ".corrupt.2", ".corrupt.3"…
-    let kept = SETTINGS_KEY + CORRUPT_SUFFIX;
-    try {
-      for (let n = 2; n <= 20; n += 1) {
-        const held = storage.getItem(kept);
-        if (held === null || held === text) break;
-        kept = `${SETTINGS_KEY}${CORRUPT_SUFFIX}.${n}`;
-      }
-      storage.setItem(kept, text);
-      storage.removeItem(SETTINGS_KEY);
-    } catch {
-      // the fallback is still used
-    }
-    console.warn(`storage: "${SETTINGS_KEY}" was not a valid record; kept it under "${kept}" and started from defaults`);
+    keepAside(storage, SETTINGS_KEY, text, 'a valid record');
     return null;
   }
 

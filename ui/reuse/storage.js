@@ -5,6 +5,10 @@
 // gets its fallback, and the console says what happened. Storage that is
 // unavailable (private modes, a full disk) behaves as empty.
 
+// #region keep-aside rule
+// The one rule for unreadable stored text. The site build writes this region
+// into /reuse/letterhead.js, a classic script that cannot import it, so it
+// holds plain declarations only (no import or export).
 const CORRUPT_SUFFIX = '.corrupt';
 // Unreadable values kept per key before the oldest kept one is reused.
 const MAX_KEPT = 20;
@@ -19,15 +23,6 @@ function corruptKey(storage, key, text) {
     if (held === null || held === undefined || held === text) return candidate;
   }
   return key + CORRUPT_SUFFIX + `.${MAX_KEPT}`;
-}
-
-// The page's local storage, or null where it cannot be reached.
-export function defaultStorage() {
-  try {
-    return globalThis.localStorage ?? null;
-  } catch {
-    return null;
-  }
 }
 
 // Moves unreadable `text` from `key` to its ".corrupt" key and says so.
@@ -48,6 +43,16 @@ function readText(storage, key) {
     return storage.getItem(key) ?? null;
   } catch (error) {
     console.warn(`storage: cannot read "${key}":`, error);
+    return null;
+  }
+}
+// #endregion keep-aside rule
+
+// The page's local storage, or null where it cannot be reached.
+export function defaultStorage() {
+  try {
+    return globalThis.localStorage ?? null;
+  } catch {
     return null;
   }
 }
