@@ -38,9 +38,18 @@ done
 
 rm -rf "$staging" "$cache"/.work-*
 mkdir -p "$staging" "$cache"
+
+# The pages with what is written once put in: the side bars (sidebar.mjs) and
+# storage.js's keep-aside rule in the classic letterhead script. Everything
+# below reads the pages from here, so the icons, classes and characters of
+# the shared pieces count as the pages' own.
+pages_dir=$out.pages
+rm -rf "$pages_dir"
+cp -a "$ui" "$pages_dir"
+node "$site/sidebar.mjs" "$pages_dir"
+node "$site/storage-rule.mjs" "$pages_dir"
+ui=$pages_dir
 cp -a "$ui"/. "$staging"/
-# The classic letterhead script takes storage.js's keep-aside rule written in.
-node "$site/storage-rule.mjs" "$staging"
 
 # SheetJS as its package ships it (pages fetch the writing-only build on
 # their first export); Lucide and Font Awesome with only what the pages name.
@@ -92,5 +101,5 @@ node "$site/fill-settings.mjs" "$site/settings.env" "$staging" \
 # Every module a page imports, however deep, asked for at once.
 node "$site/modulepreload.mjs" "$staging"
 
-rm -rf "$out"
+rm -rf "$out" "$pages_dir"
 mv "$staging" "$out"

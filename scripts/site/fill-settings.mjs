@@ -4,8 +4,9 @@
 // the build with one line per problem.
 // Usage: node fill-settings.mjs SETTINGS_FILE SITE_DIR [NAME=value ...]
 // The NAME=value arguments are the values the build computes itself.
-import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
-import { extname, join, relative } from 'node:path';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { extname, relative } from 'node:path';
+import { filesUnder } from './site-files.mjs';
 
 const [settingsFile, site, ...computed] = process.argv.slice(2);
 const textExtensions = new Set(['.html', '.htm', '.js', '.mjs', '.css', '.json', '.txt', '.xml', '.svg', '.webmanifest', '.csv']);
@@ -48,14 +49,6 @@ function resolveSettings() {
     settings.set(name, pair.slice(at + 1));
   }
   return settings;
-}
-
-function* filesUnder(folder) {
-  for (const entry of readdirSync(folder, { withFileTypes: true })) {
-    const path = join(folder, entry.name);
-    if (entry.isDirectory()) yield* filesUnder(path);
-    else if (entry.isFile()) yield path;
-  }
 }
 
 function fill(settings) {

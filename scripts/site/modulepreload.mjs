@@ -6,9 +6,10 @@
 // writes one <link rel="modulepreload"> per module into the page's head, so
 // the whole tree is asked for at once. Dynamic import() stays lazy.
 // Usage: node modulepreload.mjs SITE_DIR
-import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join, relative, sep } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { filesUnder } from './site-files.mjs';
 
 const ORIGIN = 'http://site.invalid';
 
@@ -67,14 +68,6 @@ export function withPreloads(html, addresses) {
   return `${html.slice(0, head.index)}${links}\n${html.slice(head.index)}`;
 }
 
-function* htmlFiles(folder) {
-  for (const entry of readdirSync(folder, { withFileTypes: true })) {
-    const path = join(folder, entry.name);
-    if (entry.isDirectory()) yield* htmlFiles(path);
-    else if (entry.isFile() && entry.name.endsWith('.html')) yield path;
-  }
-}
-
 function main(site) {
   const cache = new Map();
   const read = (address) => {
@@ -89,7 +82,7 @@ function main(site) {
     }
     return cache.get(address);
   };
-  for (const path of htmlFiles(site)) {
+  for (const path of filesUnder(site, '.html')) {
     const address = `/${relative(site, path).split(sep).join('/')}`;
     const html = readFileSync(path, 'utf8');
     const filled = withPreloads(html, moduleTree(address, html, read));

@@ -5,9 +5,10 @@
 // Something off (storage.js without its region, a region that imports or
 // exports, a marker without its end) stops the build with one line each.
 // Usage: node storage-rule.mjs SITE_DIR
-import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { filesUnder } from './site-files.mjs';
 
 const START = '// #region keep-aside rule';
 const END = '// #endregion keep-aside rule';
@@ -32,19 +33,11 @@ export function withStorageRule(scriptText, rule) {
     scriptText.slice(match.index + match[0].length);
 }
 
-function* scriptsUnder(folder) {
-  for (const entry of readdirSync(folder, { withFileTypes: true })) {
-    const path = join(folder, entry.name);
-    if (entry.isDirectory()) yield* scriptsUnder(path);
-    else if (entry.isFile() && entry.name.endsWith('.js')) yield path;
-  }
-}
-
 function fillSite(site) {
   const storagePath = join(site, 'reuse/storage.js');
   const rule = storageRule(readFileSync(storagePath, 'utf8'));
   const problems = [];
-  for (const path of scriptsUnder(site)) {
+  for (const path of filesUnder(site, '.js')) {
     if (path === storagePath) continue;
     const text = readFileSync(path, 'utf8');
     if (!text.includes(START)) continue;

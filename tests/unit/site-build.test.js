@@ -19,16 +19,28 @@ const baseSettings = [
   '',
 ].join('\n');
 
-// Writes a settings file and a site folder ({relative path: text}), runs the step.
-function run({ settings = baseSettings, files, computed = [], env = {} }) {
-  const folder = mkdtempSync(path.join(tmpdir(), 'zelvor-settings-'));
-  const settingsFile = path.join(folder, 'settings.env');
+// A site folder in `folder` holding `files` ({relative path: text}).
+function writeSite(folder, files) {
   const site = path.join(folder, 'site');
-  writeFileSync(settingsFile, settings);
   for (const [name, text] of Object.entries(files)) {
     mkdirSync(path.dirname(path.join(site, name)), { recursive: true });
     writeFileSync(path.join(site, name), text);
   }
+  return site;
+}
+
+// A build step (a script under scripts/site) run over a site of `files`.
+function runStep(step, files) {
+  const site = writeSite(mkdtempSync(path.join(tmpdir(), 'zelvor-step-')), files);
+  return spawnSync(process.execPath, [fileURLToPath(new URL(`../../scripts/site/${step}`, import.meta.url)), site], { encoding: 'utf8' });
+}
+
+// Writes a settings file and a site folder ({relative path: text}), runs the step.
+function run({ settings = baseSettings, files, computed = [], env = {} }) {
+  const folder = mkdtempSync(path.join(tmpdir(), 'zelvor-settings-'));
+  const settingsFile = path.join(folder, 'settings.env');
+  writeFileSync(settingsFile, settings);
+  const site = writeSite(folder, files);
   const result = spawnSync(process.execPath, [script, settingsFile, site, ...computed], {
     encoding: 'utf8',
     env: { PATH: process.env.PATH, ...env },
@@ -173,7 +185,6 @@ describe('announcing every module a page imports', async () => {
 
 describe('the keep-aside rule written into classic scripts', async () => {
   const { storageRule, withStorageRule } = await import('../../scripts/site/storage-rule.mjs');
-  const storageRuleScript = fileURLToPath(new URL('../../scripts/site/storage-rule.mjs', import.meta.url));
   const storage = [
     'const before = 1;',
     '// #region keep-aside rule',
@@ -203,15 +214,63 @@ describe('the keep-aside rule written into classic scripts', async () => {
   ];
   for (const [name, files, message] of failures) {
     test(`stops the build: ${name}`, () => {
-      const site = mkdtempSync(path.join(tmpdir(), 'zelvor-rule-'));
-      for (const [file, text] of Object.entries(files)) {
-        mkdirSync(path.dirname(path.join(site, file)), { recursive: true });
-        writeFileSync(path.join(site, file), text);
-      }
-      const result = spawnSync(process.execPath, [storageRuleScript, site], { encoding: 'utf8' });
+      const result = runStep('storage-rule.mjs', files);
       assert.equal(result.status, 1);
       assert.match(result.stderr, message);
       assert.match(result.stderr, /^build-site: /m);
+    });
+  }
+});
+
+describe('side bars written once', async () => {
+  const { withSidebars } = await import('../../scripts/site/sidebar.mjs');
+
+  test('a marked aside becomes its look, with the page\'s links, current link, own blocks and contacts', () => {
+    const page = [
+      '<body>',
+      '<aside id="sidebar" data-sidebar="frame" data-title="Land Divider" data-title-icon="split">',
+      '  <a href="/" data-icon="fa-solid fa-house">मुख्य पोर्टल</a>',
+      '  <a href="/ropani divider/index.html" aria-current="page" data-icon="fa-solid fa-divide">क्षेत्रफल बाँडफाँड</a>',
+      '  <div id="own-block"></div>',
+      '</aside>',
+      '<main></main>',
+    ].join('\n');
+    const html = withSidebars(page);
+    assert.match(html, /^<body>\n<aside id="sidebar" class="bg-slate-900 text-slate-200 flex flex-col" aria-label="मेनु">\n/);
+    assert.ok(html.includes('<h2 class="text-xl font-bold text-white flex items-center gap-2"><i data-lucide="split" class="w-5 h-5"></i>Land Divider</h2>'));
+    assert.ok(html.includes('डिजाइन तथा विकास: @@ZELVOR_PUBLISHER_NAME@@'));
+    assert.ok(html.includes('    <a href="/" class="flex items-center gap-3 px-3 py-2 rounded hover:bg-slate-800"><i class="fa-solid fa-house w-4"></i>मुख्य पोर्टल</a>\n'));
+    assert.ok(html.includes('<a href="/ropani divider/index.html" aria-current="page" class="flex items-center gap-3 px-3 py-2 rounded bg-indigo-600 text-white font-semibold"><i class="fa-solid fa-divide w-4"></i>क्षेत्रफल बाँडफाँड</a>'));
+    assert.match(html, /<\/nav>\n {2}<div id="own-block"><\/div>\n {2}<div class="px-5 py-4 border-t[^"]*">/, 'own blocks stand between the links and the contacts');
+    for (const token of ['@@ZELVOR_CONTACT_SOCIAL_URL@@', '@@ZELVOR_CONTACT_VIDEO_URL@@', '@@ZELVOR_CONTACT_EMAIL@@']) assert.ok(html.includes(token), token);
+    assert.match(html, /<\/aside>\n<main><\/main>$/);
+    assert.ok(!html.includes('data-sidebar') && !html.includes('data-icon'));
+  });
+
+  test('data-current highlights without claiming the page; contacts follow data-contacts', () => {
+    const aside = (options) => withSidebars(`<aside id="sidebar" data-sidebar="revenue" data-title="T"${options}>\n  <a href="index.html" data-current>हब</a>\n</aside>`);
+    const plain = aside('');
+    assert.ok(plain.includes('<a href="index.html" class="block px-4 py-2 rounded-lg bg-blue-600 text-white">हब</a>'));
+    assert.ok(plain.includes('सम्पर्कको लागि'));
+    assert.ok(!aside(' data-contacts="none"').includes('@@ZELVOR_CONTACT'));
+    const hub = (options) => withSidebars(`<aside id="sidebar" data-sidebar="hub" data-title="T"${options}>\n  <a href="/" data-icon="x">क</a>\n</aside>`);
+    assert.ok(!hub('').includes('सम्पर्कको लागि'));
+    assert.ok(hub(' data-contacts="titled"').includes('सम्पर्कको लागि'));
+  });
+
+  const failures = [
+    ['a look that does not exist', '<aside id="sidebar" data-sidebar="nope" data-title="T">\n  <a href="/" data-icon="x">क</a>\n</aside>', /no side bar look "nope"/],
+    ['a link without its icon', '<aside id="sidebar" data-sidebar="malpot" data-title="T">\n  <a href="/">क</a>\n</aside>', /the link "क" needs a data-icon/],
+    ['an icon look without the heading icon', '<aside id="sidebar" data-sidebar="frame" data-title="T">\n  <a href="/" data-icon="x">क</a>\n</aside>', /needs data-title-icon/],
+    ['no links', '<aside id="sidebar" data-sidebar="hub" data-title="T">\n  <div></div>\n</aside>', /lists no links/],
+    ['an aside it cannot read', '<aside id="sidebar" data-sidebar="hub" data-title="T"><a href="/" data-icon="x">क</a></aside>', /not one the build can read/],
+  ];
+  for (const [name, page, message] of failures) {
+    test(`stops the build: ${name}`, () => {
+      const result = runStep('sidebar.mjs', { 'tool/page.html': page });
+      assert.equal(result.status, 1);
+      assert.match(result.stderr, /^build-site: tool\/page\.html: /m);
+      assert.match(result.stderr, message);
     });
   }
 });
