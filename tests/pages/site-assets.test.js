@@ -12,6 +12,7 @@ import { startHarness } from '../support/browser.js';
 import { siteDir } from '../support/window.js';
 
 const ui = fileURLToPath(new URL('../../ui', import.meta.url));
+const sidebarSource = fileURLToPath(new URL('../../scripts/site/sidebar.mjs', import.meta.url));
 const muktaFiles = ['OFL.txt', ...['ExtraLight', 'Light', 'Regular', 'Medium', 'SemiBold', 'Bold', 'ExtraBold']
   .map((weight) => `Mukta-${weight}.ttf`)];
 
@@ -132,8 +133,9 @@ describe('site assets over --serve', () => {
 
   test('every icon a page names is in the built icon script, and every Font Awesome icon in its sheet and font', async () => {
     // Names read from the sources with patterns of the test's own, so a name
-    // the build's collector missed is caught.
-    const sources = [...filesUnder(ui)].filter((file) => /\.(html|js)$/.test(file)).map((file) => readFileSync(file, 'utf8'));
+    // the build's collector missed is caught; the side bars' markup the build
+    // writes into the pages counts as theirs.
+    const sources = [...filesUnder(ui), sidebarSource].filter((file) => /\.(html|js|mjs)$/.test(file)).map((file) => readFileSync(file, 'utf8'));
     const lucide = new Set(sources.flatMap((text) => [...text.matchAll(/(?:data-lucide=|dataset\.lucide\s*=\s*)["'`]([\w-]+)/g)]
       .map(([, name]) => name)));
     const awesome = new Set(sources.flatMap((text) => [...text.matchAll(/(?<![\w-])fa-([a-z0-9-]+)/g)].map(([, name]) => name)));
