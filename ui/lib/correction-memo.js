@@ -21,7 +21,7 @@
 import { escapeHtml } from './html.js';
 import { BLANK_MARK, nepaliJoin, toNepali } from './nepali.js';
 import { addParcel, letterheadTableHtml, wordFileName } from './drafting.js';
-import { officeSettings } from './settings.js';
+import { MALPOT_OFFICE_FALLBACK, officeSettings } from './settings.js';
 import { isRecord, recordsOf, textOf, textsOf } from './records.js';
 
 export const RECORD_KEY = 'land_doc_persistence_v2';
@@ -35,14 +35,7 @@ export const CITIZENSHIP_PAIRS = Object.freeze([
 export const LAND_TOPIC = 'जग्गा विवरण';
 export const HINT_HTML = '<div style="text-align:center; color:grey; margin-top:40px;">विवरणहरू थप गरेपछि यहाँ प्रिभ्यु देखिनेछ।</div>';
 
-export const FALLBACK_OFFICE = Object.freeze({
-  gov: 'नेपाल सरकार',
-  ministry: 'भूमि व्यवस्था, सहकारी तथा गरिबी निवारण मन्त्रालय',
-  dept: 'भूमि व्यवस्थापन तथा अभिलेख विभाग',
-  office: 'मालपोत कार्यालय',
-  addr: 'चौतारा, सिन्धुपाल्चोक',
-  def_dist: 'सिन्धुपाल्चोक',
-});
+export const FALLBACK_OFFICE = MALPOT_OFFICE_FALLBACK;
 
 export const WORD_STYLE = "body { font-family: 'Mukta', Arial, sans-serif; font-size: 14pt; }\n"
   + 'table { width: 100%; border-collapse: collapse; border: 1pt solid black; margin-bottom: 15px; }\n'

@@ -25,7 +25,7 @@
 import { escapeHtml } from './html.js';
 import { BLANK_MARK, nepaliJoin, toNepali } from './nepali.js';
 import { addParcel, letterheadTableHtml, removeGroup } from './drafting.js';
-import { officeSettings } from './settings.js';
+import { MALPOT_OFFICE_FALLBACK, officeSettings } from './settings.js';
 import { isRecord, recordsOf, textOf, textsOf } from './records.js';
 
 export const RECORD_KEY = 'copy_tp_v2';
@@ -37,14 +37,7 @@ export const REASON_OTHER = 'अन्य';
 export const REASONS = Object.freeze([REASON_LOST, REASON_WORN, REASON_OTHER]);
 export const WORD_FILE_NAME = 'Tippani.doc';
 
-export const FALLBACK_OFFICE = Object.freeze({
-  gov: 'नेपाल सरकार',
-  ministry: 'भूमि व्यवस्था, सहकारी तथा गरिबी निवारण मन्त्रालय',
-  dept: 'भूमि व्यवस्थापन तथा अभिलेख विभाग',
-  office: 'मालपोत कार्यालय',
-  addr: 'चौतारा, सिन्धुपाल्चोक',
-  def_dist: 'सिन्धुपाल्चोक',
-});
+export const FALLBACK_OFFICE = MALPOT_OFFICE_FALLBACK;
 
 export const WORD_STYLE = "body { font-family: 'Mukta', sans-serif; }\n"
   + '.doc-table { border-collapse: collapse; width: 100%; }\n'

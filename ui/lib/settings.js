@@ -55,6 +55,17 @@ export const LETTERHEAD_FALLBACK = Object.freeze({
   def_dist: 'सिन्धुपाल्चोक',
 });
 
+// A land revenue office's letterhead: the correction memo's and the
+// duplicate certificate memo's record when none is stored.
+export const MALPOT_OFFICE_FALLBACK = Object.freeze({
+  gov: 'नेपाल सरकार',
+  ministry: 'भूमि व्यवस्था, सहकारी तथा गरिबी निवारण मन्त्रालय',
+  dept: 'भूमि व्यवस्थापन तथा अभिलेख विभाग',
+  office: 'मालपोत कार्यालय',
+  addr: 'चौतारा, सिन्धुपाल्चोक',
+  def_dist: 'सिन्धुपाल्चोक',
+});
+
 // The local-level loader's and the valuation block's record when none is stored.
 export const DISTRICT_FALLBACK = Object.freeze({ def_dist: DEFAULT_DISTRICT });
 
