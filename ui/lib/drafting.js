@@ -451,9 +451,17 @@ export function createScheduler(fn, delay = 300, timers = globalThis) {
 export function changedTextRun(before, after) {
   if (before === after) return null;
   const limit = Math.min(before.length, after.length);
+  // Long equal stretches are compared a chunk at a time (a native compare),
+  // the last few characters one by one.
+  const CHUNK = 512;
   let start = 0;
+  while (start + CHUNK <= limit && before.slice(start, start + CHUNK) === after.slice(start, start + CHUNK)) start += CHUNK;
   while (start < limit && before.charCodeAt(start) === after.charCodeAt(start)) start += 1;
   let end = 0;
+  while (end + CHUNK <= limit - start
+    && before.slice(before.length - end - CHUNK, before.length - end) === after.slice(after.length - end - CHUNK, after.length - end)) {
+    end += CHUNK;
+  }
   while (end < limit - start
     && before.charCodeAt(before.length - 1 - end) === after.charCodeAt(after.length - 1 - end)) end += 1;
   const from = before.lastIndexOf('>', start - 1) + 1;

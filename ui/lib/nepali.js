@@ -96,10 +96,22 @@ const UNITS = [
 
 const isAbsent = (value) => value === null || value === undefined;
 
-const LATIN_DIGIT = /[0-9]/g;
 const NEPALI_DIGIT = /[०-९]/g;
 
-const latinToNepali = (text) => text.replace(LATIN_DIGIT, (d) => NEPALI_DIGITS[d]);
+// Called for every figure of a large memo on each keystroke: one pass, and
+// the text itself back when it holds no Latin digit.
+const latinToNepali = (text) => {
+  let out = '';
+  let from = 0;
+  for (let i = 0; i < text.length; i += 1) {
+    const code = text.charCodeAt(i);
+    if (code >= 48 && code <= 57) {
+      out += text.slice(from, i) + NEPALI_DIGITS[code - 48];
+      from = i + 1;
+    }
+  }
+  return from === 0 ? text : out + text.slice(from);
+};
 
 export const toLatinDigits = (value) =>
   isAbsent(value) ? '' : String(value).replace(NEPALI_DIGIT, (d) => String(d.charCodeAt(0) - 0x0966));

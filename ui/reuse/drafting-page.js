@@ -97,7 +97,20 @@ import { readStoredText } from '/reuse/storage.js';
 
 const MEMO_FIELDS = 'input[id]:not([type="radio"]):not([type="button"]):not([type="file"]), select[id], textarea[id]';
 
-const snapshotOf = (fields) => captureInputs(document.querySelectorAll(fields));
+// A field list written as ids ("#a, #b") is looked up id by id: a selector
+// list of ids makes the browser walk the whole page, parcel cards and sheet
+// included, on every keystroke.
+const idLists = new Map();
+function fieldElements(fields) {
+  if (!idLists.has(fields)) {
+    const parts = fields.split(',').map((part) => part.trim());
+    idLists.set(fields, parts.every((part) => /^#[A-Za-z][\w-]*$/.test(part)) ? parts.map((part) => part.slice(1)) : null);
+  }
+  const ids = idLists.get(fields);
+  return ids ? ids.map((id) => document.getElementById(id)) : document.querySelectorAll(fields);
+}
+
+const snapshotOf = (fields) => captureInputs(fieldElements(fields));
 
 const SHAPES = {
   memo: {
@@ -177,7 +190,15 @@ function markDate(el) {
 // ---- the letterhead ---------------------------------------------------------
 
 let commonHeaderMissing = false;
+// The settings text the shared letterhead was last drawn from: it is drawn
+// again only when they change (drawing it adds a style sheet and an image,
+// which on every keystroke would restyle the whole page).
+let commonHeaderDrawnFrom = null;
 function drawCommonHeader() {
+  const settingsText = readStoredText(SETTINGS_KEY);
+  const container = document.getElementById('common-header-container');
+  if (container?.hasChildNodes() && settingsText === commonHeaderDrawnFrom) return;
+  commonHeaderDrawnFrom = settingsText;
   if (typeof window.CommonHeader === 'undefined') {
     if (!commonHeaderMissing) console.error('letterhead.js फाइल भेटिएन ।');
     commonHeaderMissing = true;

@@ -123,7 +123,8 @@ function patchTextRun(nodes, before, after) {
 
 // Per sheet: the blocks last drawn and the nodes each of them gave.
 const drawnBlocks = new WeakMap();
-// Per sheet drawn from one piece of markup: that markup.
+// Per sheet drawn from one piece of markup: that markup, and its first and
+// last node and how many there were, to see whether anything else changed it.
 const drawnMarkup = new WeakMap();
 
 function patchBlocks(sheet, blocks) {
@@ -165,9 +166,18 @@ export function replaceSheet(sheet, html) {
   }
   drawnBlocks.delete(sheet);
   const last = drawnMarkup.get(sheet);
-  drawnMarkup.set(sheet, html);
-  if (last !== undefined && patchTextRun([...sheet.childNodes], last, html)) return;
+  // The same markup again (a trailing blank typed, a box that does not show)
+  // leaves the sheet as it is, unless something else has changed its nodes.
+  const unchanged = (drawn) => drawn.count === sheet.childNodes.length
+    && drawn.first === sheet.firstChild && drawn.lastNode === sheet.lastChild;
+  if (last?.html === html && unchanged(last)) return;
+  const drawn = () => drawnMarkup.set(sheet, { html, count: sheet.childNodes.length, first: sheet.firstChild, lastNode: sheet.lastChild });
+  if (last !== undefined && unchanged(last) && patchTextRun([...sheet.childNodes], last.html, html)) {
+    drawn();
+    return;
+  }
   patchChildren(sheet, parseMarkup(html));
+  drawn();
 }
 
 // ---- input snapshots --------------------------------------------------------
