@@ -7,6 +7,7 @@
 // Headless Chromium against `zelvor --serve`.
 // Run: ZELVOR_BINARY=build/zelvor node bench/gift-regen.mjs [keystrokes]
 import { startHarness } from '../tests/support/browser.js';
+import { report, timeKeystrokes } from './keystrokes.mjs';
 
 const keystrokes = Number(process.argv[2] ?? 200);
 const PAGE = '/tippani/seba%20dakhila%20kharej/';
@@ -43,50 +44,17 @@ const smallCase = () => ({
   decisionExtra: 'सर्जमिन',
 });
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-
-async function measure(harness, record) {
-  const { context, page } = await harness.newPage();
-  await context.addInitScript(([key, text]) => {
-    if (!sessionStorage.getItem('seeded')) {
-      sessionStorage.setItem('seeded', '1');
-      localStorage.setItem(key, text);
-    }
-  }, [KEY, JSON.stringify(record)]);
-  await page.setViewportSize({ width: 1400, height: 1000 });
-  await page.goto(harness.url(PAGE));
-  await page.waitForSelector('html[data-ready="true"]');
-  await page.waitForLoadState('networkidle');
-  const cdp = await context.newCDPSession(page);
-  await cdp.send('Performance.enable');
-  const threadTime = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'ThreadTime').value;
-  const cpuBefore = await threadTime();
-  const times = await page.evaluate((count) => {
-    const box = document.getElementById('decision_extra');
-    const sheet = document.getElementById('tippani-preview');
-    const out = [];
-    for (let i = 0; i < count; i++) {
-      const started = performance.now();
-      box.value += i % 10 === 9 ? ' ' : 'क';
-      box.dispatchEvent(new Event('input', { bubbles: true }));
-      void sheet.offsetHeight;
-      out.push(performance.now() - started);
-    }
-    return out;
-  }, keystrokes);
-  const cpu = ((await threadTime()) - cpuBefore) * 1000 / keystrokes;
-  const size = await page.evaluate(() => document.getElementById('tippani-preview').innerHTML.length);
-  await context.close();
-  return { ms: median(times), cpu, size };
-}
+const measure = (harness, record) => timeKeystrokes(harness, {
+  page: PAGE, key: KEY, record, box: 'decision_extra', sheet: 'tippani-preview', keystrokes,
+});
 
 const harness = await startHarness();
 try {
   const large = await measure(harness, largeCase());
   const small = await measure(harness, smallCase());
-  const line = (name, r) => `${name}${r.ms.toFixed(2)} ms per keystroke, sheet ${r.size} chars (median of ${keystrokes}); main-thread CPU ${r.cpu.toFixed(2)} ms (mean)`;
-  console.log(line('large case (20 applicants, 200 parcels, 20 holds)  ', large));
-  console.log(line('small case (1 applicant, 1 parcel)                  ', small));
+  console.log(report('large case (20 applicants, 200 parcels, 20 holds)  ', large, keystrokes));
+  console.log(report('small case (1 applicant, 1 parcel)                  ', small, keystrokes));
+  console.log(`ratio large/small: ${(large.ms / small.ms).toFixed(1)}`);
 } finally {
   await harness.close();
 }

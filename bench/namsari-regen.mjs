@@ -1,12 +1,11 @@
 // Inheritance memo: time from one keystroke to the rebuilt sheet (handler,
 // whole-memo regeneration, record write, then style and layout forced), on a
 // large case against a one-applicant, one-parcel case in the same browser.
-// Also the renderer main thread's CPU time per keystroke, from the browser's
-// own counter: on a shared machine wall time mostly measures waiting for a
-// core, CPU time much less so.
+// Also the renderer main thread's CPU time per keystroke (bench/keystrokes.mjs).
 // Headless Chromium against `zelvor --serve`.
 // Run: ZELVOR_BINARY=build/zelvor node bench/namsari-regen.mjs [keystrokes]
 import { startHarness } from '../tests/support/browser.js';
+import { report, timeKeystrokes } from './keystrokes.mjs';
 
 const keystrokes = Number(process.argv[2] ?? 200);
 const PAGE = '/tippani/namsari_tippani/';
@@ -73,50 +72,16 @@ function smallCase() {
   };
 }
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-
-async function measure(harness, record) {
-  const { context, page } = await harness.newPage();
-  await context.addInitScript((text) => {
-    if (!sessionStorage.getItem('seeded')) {
-      sessionStorage.setItem('seeded', '1');
-      localStorage.setItem('namsari_v3_storage', text);
-    }
-  }, JSON.stringify(record));
-  await page.setViewportSize({ width: 1400, height: 1000 });
-  await page.goto(harness.url(PAGE));
-  await page.waitForSelector('html[data-ready="true"]');
-  // Let the data files arrive and their regeneration pass before timing.
-  await page.waitForLoadState('networkidle');
-  const cdp = await context.newCDPSession(page);
-  await cdp.send('Performance.enable');
-  const threadTime = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'ThreadTime').value;
-  const cpuBefore = await threadTime();
-  const times = await page.evaluate((count) => {
-    const box = document.getElementById('in_extra');
-    const sheet = document.getElementById('preview');
-    const out = [];
-    for (let i = 0; i < count; i++) {
-      const started = performance.now();
-      box.value += i % 10 === 9 ? ' ' : 'क';
-      box.dispatchEvent(new Event('input', { bubbles: true }));
-      void sheet.offsetHeight;
-      out.push(performance.now() - started);
-    }
-    return out;
-  }, keystrokes);
-  const cpu = ((await threadTime()) - cpuBefore) * 1000 / keystrokes;
-  const size = await page.evaluate(() => document.getElementById('preview').innerHTML.length);
-  await context.close();
-  return { ms: median(times), cpu, size };
-}
+const measure = (harness, record) => timeKeystrokes(harness, {
+  page: PAGE, key: 'namsari_v3_storage', record, box: 'in_extra', sheet: 'preview', keystrokes,
+});
 
 const harness = await startHarness();
 try {
   const large = await measure(harness, largeCase());
   const small = await measure(harness, smallCase());
-  console.log(`large case (30 applicants, 100 parcels in 10 groups)  ${large.ms.toFixed(2)} ms per keystroke, sheet ${large.size} chars (median of ${keystrokes}); main-thread CPU ${large.cpu.toFixed(2)} ms (mean)`);
-  console.log(`small case (1 applicant, 1 parcel)                   ${small.ms.toFixed(2)} ms per keystroke, sheet ${small.size} chars (median of ${keystrokes}); main-thread CPU ${small.cpu.toFixed(2)} ms (mean)`);
+  console.log(report('large case (30 applicants, 100 parcels in 10 groups)  ', large, keystrokes));
+  console.log(report('small case (1 applicant, 1 parcel)                   ', small, keystrokes));
   console.log(`ratio large/small: ${(large.ms / small.ms).toFixed(1)}`);
 } finally {
   await harness.close();

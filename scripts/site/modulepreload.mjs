@@ -32,9 +32,9 @@ const srcOf = (attributes) => /\bsrc\s*=\s*["']([^"']+)["']/i.exec(attributes)?.
 export function moduleTree(pageAddress, html, read) {
   const found = [];
   const seen = new Set();
-  const visit = (spec, base) => {
-    if (!/^(\/|\.\.?\/)/.test(spec)) return; // bare names and full addresses are not ours
-    const url = new URL(spec, ORIGIN + base);
+  const visit = (specifier, base) => {
+    if (!/^(\/|\.\.?\/)/.test(specifier)) return; // bare names and full addresses are not ours
+    const url = new URL(specifier, ORIGIN + base);
     const address = decodeURI(url.pathname);
     if (seen.has(address)) return;
     seen.add(address);
@@ -48,7 +48,7 @@ export function moduleTree(pageAddress, html, read) {
     if (!isModule(attributes)) continue;
     const src = srcOf(attributes);
     if (src) visit(src, page);
-    else for (const spec of importsOf(body)) visit(spec, page);
+    else for (const specifier of importsOf(body)) visit(specifier, page);
   }
   return found;
 }

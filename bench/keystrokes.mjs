@@ -1,0 +1,47 @@
+// Shared by the regeneration benchmarks: opens a drafting page on a stored
+// case and times keystrokes in one of its boxes, each to the rebuilt sheet
+// (the page's input handler, regeneration, record write, then style and
+// layout forced). Reports the wall-time median and the renderer main
+// thread's CPU time per keystroke (the browser's own counter), which on a
+// shared machine says much more than wall time.
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+export async function timeKeystrokes(harness, { page: address, key, record, box, sheet, keystrokes }) {
+  const { context, page } = await harness.newPage();
+  await context.addInitScript(([storageKey, text]) => {
+    if (!sessionStorage.getItem('seeded')) {
+      sessionStorage.setItem('seeded', '1');
+      localStorage.setItem(storageKey, text);
+    }
+  }, [key, JSON.stringify(record)]);
+  await page.setViewportSize({ width: 1400, height: 1000 });
+  await page.goto(harness.url(address));
+  await page.waitForSelector('html[data-ready="true"]');
+  // Let the data files arrive and their regeneration pass before timing.
+  await page.waitForLoadState('networkidle');
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const threadTime = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'ThreadTime').value;
+  const cpuBefore = await threadTime();
+  const times = await page.evaluate(([count, boxId, sheetId]) => {
+    const input = document.getElementById(boxId);
+    const drawn = document.getElementById(sheetId);
+    const out = [];
+    for (let i = 0; i < count; i++) {
+      const started = performance.now();
+      input.value += i % 10 === 9 ? ' ' : 'क';
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+      void drawn.offsetHeight;
+      out.push(performance.now() - started);
+    }
+    return out;
+  }, [keystrokes, box, sheet]);
+  const cpu = ((await threadTime()) - cpuBefore) * 1000 / keystrokes;
+  const size = await page.evaluate((sheetId) => document.getElementById(sheetId).innerHTML.length, sheet);
+  await context.close();
+  return { ms: median(times), cpu, size };
+}
+
+export const report = (label, result, keystrokes) => `${label}${result.ms.toFixed(2)} ms per keystroke, sheet ${result.size} chars `
+  + `(median of ${keystrokes}); main-thread CPU ${result.cpu.toFixed(2)} ms (mean)`;
