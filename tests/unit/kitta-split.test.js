@@ -142,3 +142,16 @@ describe('adding and removing rows', () => {
     assert.ok(table.includes('१ स्याउले ३ १२ २-०-०-० १०१ ०-८-०-० राम र सीता - १०२ १-८-०-० हरि -'), table);
   });
 });
+
+describe('valuations of rows already valued', () => {
+  it('follow the rows whose area an edit changes, at the rate they were valued at', () => {
+    const old = parcel(rapd('2-0-0-0'));
+    const rows = [row({ ...rapd('0-8-0-0'), rate: 1000000, valuation: 500000 }), row({ ...rapd('1-8-0-0'), rate: 1000000, valuation: 1500000 })];
+    const [first, last] = editSplitRow(old, rows, 0, 'r', '1', 'traditional');
+    assert.equal(shown(last), '0-8-0-0');
+    assert.equal(first.valuation, 1500000);
+    assert.equal(last.valuation, 500000);
+    const [kept] = removeSplitRow(old, [row({ ...rapd('0-8-0-0') }), row()], 1, 'traditional');
+    assert.equal(kept.valuation, undefined, 'a row never valued stays unvalued');
+  });
+});

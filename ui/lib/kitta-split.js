@@ -23,6 +23,7 @@ import { DAAM_PER_AANA, DAAM_PER_PAISA, DAAM_PER_ROPANI, formatDecimal } from '.
 import { ZERO, add, compare, div, exact, floor, fraction, mul, sub, sum, toNumber, whole } from './exact.js';
 import { toLatinDigits } from './nepali.js';
 import { applicantNames, entries, readAmount, splitRows, texts } from './court-memo.js';
+import { itemValue } from './valuation-dialog.js';
 
 const uniqueOf = (items) => [...new Set(items)];
 
@@ -82,7 +83,7 @@ export function addSplitRow(record, parcel, system) {
   const next = rows.length
     ? [...rows.slice(0, -1), newSplitRow(applicants), rows.at(-1)]
     : [newSplitRow(applicants), newSplitRow(registeredOwners(record))];
-  return remainingArea(parcel, next, system);
+  return revalued(remainingArea(parcel, next, system));
 }
 
 const WHOLE_NUMBER = /^\d+$/;
@@ -103,11 +104,23 @@ export function numberRows(rows, index, value) {
 export function editSplitRow(parcel, rows, index, key, value, system) {
   if (index < 0 || index >= rows.length) return rows;
   const next = key === 'kitta' ? numberRows(rows, index, value) : rows.map((row, i) => (i === index ? { ...row, [key]: value } : row));
-  return remainingArea(parcel, next, system);
+  return revalued(remainingArea(parcel, next, system));
 }
 
 export function removeSplitRow(parcel, rows, index, system) {
-  return remainingArea(parcel, rows.filter((_, i) => i !== index), system);
+  return revalued(remainingArea(parcel, rows.filter((_, i) => i !== index), system));
+}
+
+// A row already valued in the valuation dialog keeps a value that fits its
+// area: every edit here may change the remainder row's area, and a typed
+// area its own.
+function revalued(rows) {
+  return rows.map((row) => {
+    const rate = readAmount(row?.rate);
+    if (!(rate > 0)) return row;
+    const valuation = itemValue(row, rate);
+    return valuation === row.valuation ? row : { ...row, valuation };
+  });
 }
 
 // ---- the remaining area -----------------------------------------------------------
