@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { startHarness } from '../support/browser.js';
 import { answerDialogs } from '../support/dialogs.js';
+import { addApplicant as addApplicantToBlock } from '../support/drafting.js';
 
 const MEMO = '/tippani/namsari_tippani/';
 const KEY = 'namsari_v3_storage';
@@ -184,4 +185,26 @@ describe('saved cases and date hints on the drafting pages', () => {
     assert.equal(await page.locator('#rec_body .rec-date').first().evaluate((box) => box.classList.contains('date-hint')), true);
     await context.close();
   });
+
+  // The court and gift-deed memos keep one flat record of their own.
+  for (const [name, address, key, sheetId] of [
+    ['court memo', '/tippani/adalat%20Dakhila%20Kharej/', 'court_dakha_v1', '#court_doc'],
+    ['gift-deed memo', '/tippani/seba%20dakhila%20kharej/', 'malpot_sheba_v3', '#gift_doc'],
+  ]) {
+    test(`the ${name} keeps its cases too`, async () => {
+      const { page, context } = await open(harness, address);
+      await addApplicantToBlock(page, { name: 'सीता थापा' });
+      await page.fill('#in_dadate', '2081.05.12');
+      await page.waitForFunction((id) => document.querySelector(id).textContent.includes('सीता थापा'), sheetId);
+      await restarting(page, () => page.click('#case_new'));
+      assert.equal(await page.locator(sheetId).textContent().then((text) => text.includes('सीता थापा')), false, 'a new case starts empty');
+      const list = JSON.parse(await stored(page, `${key}.cases`));
+      assert.equal(list.cases[0].title, 'सीता थापा, २०८१।०५।१२');
+      await showList(page);
+      await restarting(page, () => page.locator('#case_list .case-open').first().click());
+      assert.ok((await page.textContent(sheetId)).includes('सीता थापा'));
+      assert.equal(JSON.parse(await stored(page, key)).applicants[0].name, 'सीता थापा');
+      await context.close();
+    });
+  }
 });
