@@ -1,9 +1,12 @@
 // Shared by the regeneration benchmarks: opens a drafting page on a stored
 // case and times keystrokes in one of its boxes, each to the rebuilt sheet
-// (the page's input handler, regeneration, record write, then style and
-// layout forced). Reports the wall-time median and the renderer main
-// thread's CPU time per keystroke (the browser's own counter), which on a
-// shared machine says much more than wall time.
+// (the page's input handler and regeneration, then style and layout forced).
+// After each keystroke the page is left to draw its frame and write its
+// record (which it does once the frame is drawn) before the next one.
+// Reports the wall-time median of keystroke to laid-out sheet, and the
+// renderer main thread's CPU time per keystroke over everything (the
+// browser's own counter, record write and frame drawing included), which
+// on a shared machine says much more than wall time.
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
@@ -24,9 +27,16 @@ export async function timeKeystrokes(harness, { page: address, key, record, box,
   await cdp.send('Performance.enable');
   const threadTime = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'ThreadTime').value;
   const cpuBefore = await threadTime();
-  const times = await page.evaluate(([count, boxId, sheetId]) => {
+  const times = await page.evaluate(async ([count, boxId, sheetId]) => {
     const input = document.getElementById(boxId);
     const drawn = document.getElementById(sheetId);
+    const root = document.documentElement;
+    const frameAndWrite = () => new Promise((resolve) => {
+      const check = () => (root.hasAttribute('data-saving') ? setTimeout(check, 1) : resolve());
+      requestAnimationFrame(() => setTimeout(check, 0));
+    });
+    // Typed into as a user would: focused, so scrolled into view.
+    input.focus();
     const out = [];
     for (let i = 0; i < count; i++) {
       const started = performance.now();
@@ -34,6 +44,7 @@ export async function timeKeystrokes(harness, { page: address, key, record, box,
       input.dispatchEvent(new Event('input', { bubbles: true }));
       void drawn.offsetHeight;
       out.push(performance.now() - started);
+      await frameAndWrite();
     }
     return out;
   }, [keystrokes, box, sheet]);
@@ -44,4 +55,4 @@ export async function timeKeystrokes(harness, { page: address, key, record, box,
 }
 
 export const report = (label, result, keystrokes) => `${label}${result.ms.toFixed(2)} ms per keystroke, sheet ${result.size} chars `
-  + `(median of ${keystrokes}); main-thread CPU ${result.cpu.toFixed(2)} ms (mean)`;
+  + `(median of ${keystrokes}); main-thread CPU ${result.cpu.toFixed(2)} ms per keystroke, record write and frame included (mean)`;

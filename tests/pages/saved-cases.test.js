@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { startHarness } from '../support/browser.js';
 import { answerDialogs } from '../support/dialogs.js';
-import { addApplicant as addApplicantToBlock } from '../support/drafting.js';
+import { addApplicant as addApplicantToBlock, storedText as stored } from '../support/drafting.js';
 
 const MEMO = '/tippani/namsari_tippani/';
 const KEY = 'namsari_v3_storage';
@@ -27,7 +27,6 @@ async function open(harness, address = MEMO, { storage = null } = {}) {
   return { ...session, warnings, dialogs: answerDialogs(session.page, { otherwise: 'dismiss' }) };
 }
 
-const stored = (page, key) => page.evaluate((k) => localStorage.getItem(k), key);
 const caseList = async (page) => JSON.parse(await stored(page, CASES));
 const sheet = async (page) => (await page.innerText('#preview')).replace(/\s+/g, ' ');
 
@@ -38,8 +37,9 @@ async function addApplicant(page, name) {
 
 // Clicks something that starts the page again and waits until it is ready.
 async function restarting(page, action) {
-  await Promise.all([page.waitForEvent('load'), action()]);
+  const [, result] = await Promise.all([page.waitForEvent('load'), action()]);
   await page.waitForSelector('html[data-ready="true"]');
+  return result;
 }
 
 async function showList(page) {
@@ -108,6 +108,31 @@ describe('saved cases and date hints on the drafting pages', () => {
     assert.deepEqual(dialogs.seen.slice(-2), [DELETE_QUESTION('जग्गा मुद्दा'), DELETE_QUESTION('जग्गा मुद्दा')]);
     assert.deepEqual((await caseList(page)).cases.map((c) => c.record.state.apps[0].name), ['सीता श्रेष्ठ']);
     assert.equal(await page.textContent('#list_apps'), 'सीता श्रेष्ठ×', 'the case on screen stays');
+    assert.deepEqual(consoleErrors, []);
+    await context.close();
+  });
+
+  test('the record is written once the frame is drawn: a reload right after typing keeps it, Reset right after typing does not bring it back', async () => {
+    const { page, context, dialogs, consoleErrors } = await open(harness);
+    // Typed and left in one task: the write is still waiting when the page goes.
+    const typeAnd = (text, then) => page.evaluate(([value, action]) => {
+      const box = document.getElementById('in_extra');
+      box.value = value;
+      box.dispatchEvent(new Event('input', { bubbles: true }));
+      const waiting = document.documentElement.hasAttribute('data-saving');
+      if (action === 'reload') window.location.reload();
+      else document.getElementById('btn_reset').click();
+      return waiting;
+    }, [text, then]);
+
+    assert.equal(await restarting(page, () => typeAnd('सर्जमिन मुचुल्का', 'reload')), true, 'the write waits for the frame');
+    assert.equal(await page.inputValue('#in_extra'), 'सर्जमिन मुचुल्का');
+    assert.equal(JSON.parse(await stored(page, KEY)).inputs.in_extra, 'सर्जमिन मुचुल्का');
+
+    dialogs.answer(true);
+    assert.equal(await restarting(page, () => typeAnd('मेटिने व्यहोरा', 'reset')), true);
+    assert.equal(await page.inputValue('#in_extra'), '');
+    assert.ok(!(await stored(page, KEY) ?? '').includes('मेटिने'), 'the waiting write is dropped with the case');
     assert.deepEqual(consoleErrors, []);
     await context.close();
   });

@@ -33,7 +33,12 @@ export const sheetText = async (page, selector = '#preview') => (await page.inne
 export const waitForSheet = (page, text, selector = '#preview') => page.waitForFunction(
   ([t, s]) => document.querySelector(s).innerText.replace(/\s+/g, ' ').includes(t), [text, selector]);
 
-export const storedText = (page, key) => page.evaluate((k) => localStorage.getItem(k), key);
+// A drafting page writes its record once the frame is drawn: wait for a write
+// still pending before reading.
+export async function storedText(page, key) {
+  await page.waitForFunction(() => !document.documentElement.hasAttribute('data-saving'));
+  return page.evaluate((k) => localStorage.getItem(k), key);
+}
 
 // One applicant through the staging fields of the order/notice/letter pages.
 export async function addNoticeApplicant(page, name, {

@@ -19,7 +19,9 @@
 //                'form'   { ...lists, inputs: { id | radio group: value } }
 //                or the page's own { isValid(value), read(stored, defaults)
 //                → { state, inputs }, write(state, inputs) → record } over a
-//                snapshot of `fields`
+//                snapshot of `fields` (its own capture(fields) and
+//                restore(inputs, fields), if any, call fields() for the
+//                elements)
 //   defaults     () → the lists of a new case (stored lists of the same kind win)
 //   normalise    (state) → state made safe to draw (a stored record may be old)
 //   fields       selector of the fields in the snapshot (memo, form and own
@@ -87,7 +89,7 @@ import { toNepali } from '/lib/nepali.js';
 import { SETTINGS_KEY } from '/lib/settings.js';
 import {
   loadPageRecord, savePageRecord, stopSaving, captureInputs, restoreInputs, captureInputPairs, restoreInputPairs,
-  captureFormInputs, restoreFormInputs, attachDigitTyping, replaceSheet, createPageScheduler, setupReset,
+  captureFormInputs, restoreFormInputs, attachDigitTyping, replaceSheet, createPageScheduler, createRecordWriter, setupReset,
   readOfficeSettings, officeLetterheadHtml,
 } from '/reuse/drafting.js';
 import { mountCases, leaveCurrentCase } from '/reuse/cases.js';
@@ -97,20 +99,33 @@ import { readStoredText } from '/reuse/storage.js';
 
 const MEMO_FIELDS = 'input[id]:not([type="radio"]):not([type="button"]):not([type="file"]), select[id], textarea[id]';
 
-// A field list written as ids ("#a, #b") is looked up id by id: a selector
-// list of ids makes the browser walk the whole page, parcel cards and sheet
-// included, on every keystroke.
-const idLists = new Map();
-function fieldElements(fields) {
-  if (!idLists.has(fields)) {
-    const parts = fields.split(',').map((part) => part.trim());
-    idLists.set(fields, parts.every((part) => /^#[A-Za-z][\w-]*$/.test(part)) ? parts.map((part) => part.slice(1)) : null);
+// A field list written as ids ("#a, #b") is looked up id by id. Any other
+// selector is matched once and the elements kept until the page outside the
+// sheet changes (nodes added or removed, attributes set): matching a
+// selector walks the whole page, parcel cards and sheet included, and did so
+// on every keystroke. A selector with a pseudo-class (":checked") may match
+// other elements with no change to the page, so it is matched every time.
+function fieldLookup(fields, sheetNow) {
+  const parts = fields.split(',').map((part) => part.trim());
+  if (parts.every((part) => /^#[A-Za-z][\w-]*$/.test(part))) {
+    const ids = parts.map((part) => part.slice(1));
+    return () => ids.map((id) => document.getElementById(id)).filter(Boolean);
   }
-  const ids = idLists.get(fields);
-  return ids ? ids.map((id) => document.getElementById(id)) : document.querySelectorAll(fields);
+  if (fields.replaceAll(':not(', '').includes(':')) return () => document.querySelectorAll(fields);
+  let found = null;
+  // The document element's own marks (ready, saving) match no field.
+  const changesFields = (records) => records.some(({ target }) => target !== document.documentElement
+    && !sheetNow()?.contains(target));
+  const observer = new MutationObserver((records) => {
+    if (changesFields(records)) found = null;
+  });
+  observer.observe(document, { subtree: true, childList: true, attributes: true });
+  return () => {
+    if (changesFields(observer.takeRecords())) found = null;
+    found ??= [...document.querySelectorAll(fields)];
+    return found;
+  };
 }
-
-const snapshotOf = (fields) => captureInputs(fieldElements(fields));
 
 const SHAPES = {
   memo: {
@@ -144,7 +159,7 @@ function shapeOf(shape) {
   const base = typeof shape === 'string' ? SHAPES[shape] : shape;
   if (!base) throw new Error(`drafting page: unknown record shape "${shape}"`);
   return {
-    capture: (fields) => snapshotOf(fields),
+    capture: (lookup) => captureInputs(lookup()),
     restore: (inputs) => restoreInputs(inputs),
     ...base,
   };
@@ -222,6 +237,12 @@ export function draftingPage(options) {
   } = options;
   const shape = shapeOf(options.shape ?? 'memo');
   const fields = options.fields ?? MEMO_FIELDS;
+  let sheet = null;
+  // The memo shape and a page's own shape read their fields through a lookup
+  // kept for the page's life; the form shape takes `fields` as it is.
+  const captured = typeof fields === 'string' && !['tabbed', 'form'].includes(options.shape)
+    ? fieldLookup(fields, () => sheet)
+    : fields;
   const isDate = matcher(dates, () => false);
   const ignored = (el) => (typeof ignore === 'function' ? ignore(el) : Boolean(ignore && el.closest?.(ignore)));
 
@@ -247,8 +268,8 @@ export function draftingPage(options) {
     }));
   };
 
-  let sheet = null;
   let scheduler = null;
+  const writer = createRecordWriter(() => savePageRecord(recordKey, page.record()));
   // true while the case on screen is one nobody has touched since it was
   // started empty: "नयाँ" and opening a case do not keep it in the list.
   let untouched = false;
@@ -257,9 +278,12 @@ export function draftingPage(options) {
   const page = {
     state: normalise(defaults()),
     ready: new Promise((resolveReady) => { markReady = resolveReady; }),
-    inputs: () => shape.capture(fields),
+    inputs: () => shape.capture(captured),
     record: () => shape.write(page.state, page.inputs()),
-    save: () => savePageRecord(recordKey, page.record()),
+    save: () => {
+      writer.cancel();
+      return savePageRecord(recordKey, page.record());
+    },
     regenerate,
     changed() {
       untouched = false;
@@ -268,6 +292,7 @@ export function draftingPage(options) {
     },
     flush() {
       scheduler?.flush();
+      writer.flush();
     },
     markDates(root = document) {
       for (const el of root.querySelectorAll('input, textarea')) if (isTextField(el) && isDate(el)) markDate(el);
@@ -301,7 +326,7 @@ export function draftingPage(options) {
       console.error(`${pageName}: the document could not be built; the sheet keeps the last one.`, error);
     }
     if (letterhead === 'common') drawCommonHeader();
-    if (saveFresh || !untouched) savePageRecord(recordKey, shape.write(page.state, inputs));
+    if (saveFresh || !untouched) writer.schedule();
   }
 
   function wordDocument() {
@@ -410,7 +435,7 @@ export function draftingPage(options) {
     untouched = stored === null;
     const { state, inputs } = shape.read(stored ?? {}, defaults());
     page.state = normalise(state);
-    if (stored !== null) shape.restore(inputs, fields);
+    if (stored !== null) shape.restore(inputs, captured);
     try {
       onRestore(page);
       page.markDates();

@@ -20,6 +20,8 @@
 //   downloadText(fileName, mimeType, text)
 //   setupReset(button, { key, question, before })
 //   createPageScheduler(fn, delay)         debounce that also runs on leaving the page
+//   createRecordWriter(write)              { schedule, flush, cancel }: write() once the
+//                                          frame is drawn (at once when the page is left)
 //   emblemSource(), readOfficeSettings(fallback), officeLetterheadHtml(fallback, options)
 //   replaceSheet(sheet, html | blocks)     puts a freshly built document in the sheet
 
@@ -393,6 +395,59 @@ export function setupReset(button, { key, question, before } = {}) {
 
 // The tabbed pages' 300 ms debounce; whatever is still waiting when the page
 // is left (window closed, reload) runs at once so the last keystrokes are kept.
+// The page record is written after the frame that shows a change, not inside
+// the keystroke: turning a large case into JSON and handing it to local
+// storage took about 2 ms, as much as the rest of the keystroke. Several
+// changes before the browser is idle make one write. Whatever waits is
+// written when the page is hidden or left, and flush() writes it at once.
+// While a write waits, the document element carries data-saving (tests
+// wait for it to go before they read the stored record).
+export function createRecordWriter(write) {
+  const idle = typeof window.requestIdleCallback === 'function'
+    ? (fn) => window.requestIdleCallback(fn, { timeout: 200 })
+    : (fn) => window.setTimeout(fn, 16);
+  const cancelIdle = typeof window.cancelIdleCallback === 'function' ? window.cancelIdleCallback : window.clearTimeout;
+  let handle = null;
+  let leaving = false;
+  const root = document.documentElement;
+  const settle = () => {
+    if (handle === null) return false;
+    cancelIdle(handle);
+    handle = null;
+    root.removeAttribute('data-saving');
+    return true;
+  };
+  const writer = {
+    schedule() {
+      if (leaving || document.visibilityState === 'hidden') {
+        settle();
+        write();
+        return;
+      }
+      if (handle !== null) return;
+      root.setAttribute('data-saving', '');
+      handle = idle(() => {
+        handle = null;
+        root.removeAttribute('data-saving');
+        write();
+      });
+    },
+    flush() {
+      if (settle()) write();
+    },
+    cancel: settle,
+  };
+  window.addEventListener('pagehide', () => {
+    leaving = true;
+    writer.flush();
+  });
+  window.addEventListener('pageshow', () => { leaving = false; });
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') writer.flush();
+  });
+  return writer;
+}
+
 export function createPageScheduler(fn, delay = 300) {
   const scheduler = createScheduler(fn, delay);
   window.addEventListener('pagehide', () => scheduler.flush());
