@@ -26,6 +26,14 @@ export async function timeKeystrokes(harness, { page: address, key, record, box,
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable');
   const threadTime = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'ThreadTime').value;
+  // BENCH_PROFILE=1: also print where the main thread's time went (self
+  // time per function, sampled), to see what to work on next.
+  const profiling = Boolean(process.env.BENCH_PROFILE);
+  if (profiling) {
+    await cdp.send('Profiler.enable');
+    await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+    await cdp.send('Profiler.start');
+  }
   const cpuBefore = await threadTime();
   const times = await page.evaluate(async ([count, boxId, sheetId]) => {
     const input = document.getElementById(boxId);
@@ -49,9 +57,24 @@ export async function timeKeystrokes(harness, { page: address, key, record, box,
     return out;
   }, [keystrokes, box, sheet]);
   const cpu = ((await threadTime()) - cpuBefore) * 1000 / keystrokes;
+  if (profiling) printProfile((await cdp.send('Profiler.stop')).profile, keystrokes);
   const size = await page.evaluate((sheetId) => document.getElementById(sheetId).innerHTML.length, sheet);
   await context.close();
   return { ms: median(times), cpu, size };
+}
+
+function printProfile(profile, keystrokes) {
+  const nodes = new Map(profile.nodes.map((node) => [node.id, node]));
+  const self = new Map();
+  profile.samples.forEach((id, i) => {
+    const { functionName, url, lineNumber } = nodes.get(id).callFrame;
+    const name = `${functionName || '(anonymous)'} ${url.split('/').pop()}:${lineNumber + 1}`;
+    self.set(name, (self.get(name) ?? 0) + (profile.timeDeltas[i] ?? 0));
+  });
+  console.log('main-thread self time per keystroke (ms), sampled:');
+  for (const [name, us] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 25)) {
+    console.log(`${(us / 1000 / keystrokes).toFixed(3).padStart(8)}  ${name}`);
+  }
 }
 
 export const report = (label, result, keystrokes) => `${label}${result.ms.toFixed(2)} ms per keystroke, sheet ${result.size} chars `

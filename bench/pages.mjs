@@ -2,13 +2,17 @@
 // Chromium (a fresh context per load, so nothing is cached), the same built
 // site served two ways, `zelvor --serve` and a plain static file server
 // (Python's http.server on build/site/), against an empty page from a third
-// server. Rounds are interleaved (every page from both servers, then the
+// server, and against one line of Nepali in the site's own fonts from that
+// server (what any page of Devanagari text costs a fresh browser: the web
+// font, and the first layout's font look-ups while it arrives). Rounds are interleaved (every page from both servers, then the
 // empty page, again and again) so a change in the machine's load falls on
 // all of them alike. Prints medians, the ratios the targets are set in, and
 // the bytes each page transfers and decodes.
 // Run: node bench/pages.mjs [rounds]   (ZELVOR_BINARY, ZELVOR_SITE_DIR as for the tests)
 import { spawn } from 'node:child_process';
+import { readFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
+import path from 'node:path';
 import { chromium } from 'playwright-core';
 import { startServe } from '../tests/support/serve.js';
 import { siteDir } from '../tests/support/window.js';
@@ -58,8 +62,28 @@ async function startStatic() {
   return { url, stop: () => child.kill('SIGTERM') };
 }
 
+const NEPALI_LINE = '<!DOCTYPE html><html lang="ne"><head><meta charset="utf-8"><title>नेपाली</title>'
+  + '<link rel="preload" href="/Mukta-Regular.woff2" as="font" type="font/woff2" crossorigin>'
+  + '<link rel="stylesheet" href="/fonts.css"><style>body { font-family: \'Mukta\', sans-serif; }</style></head>'
+  + '<body><p>जग्गा प्रशासनका कर्मचारीले दिनहुँ प्रयोग गर्ने टिप्पणी, आदेश र पत्रहरू।</p></body></html>';
+const FONT_FILES = /^\/(fonts\.css|Mukta-(Regular|Bold)\.woff2|fonts\/[\w.-]+\.woff2)$/;
+
+// The empty page at "/", the Nepali line at "/nepali.html" with the fonts it
+// names read from the built site.
 async function startEmpty() {
-  const server = createServer((request, response) => {
+  const server = createServer(async (request, response) => {
+    const { pathname } = new URL(request.url, 'http://localhost');
+    if (pathname === '/nepali.html') {
+      response.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
+      response.end(NEPALI_LINE);
+      return;
+    }
+    if (FONT_FILES.test(pathname)) {
+      const body = await readFile(path.join(siteDir, pathname)).catch(() => null);
+      response.writeHead(body ? 200 : 404, { 'content-type': pathname.endsWith('.css') ? 'text/css' : 'font/woff2' });
+      response.end(body ?? '');
+      return;
+    }
     response.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
     response.end('<!DOCTYPE html><html><head><meta charset="utf-8"><title>empty</title></head><body><p>.</p></body></html>');
   });
@@ -125,6 +149,7 @@ try {
       keep(`static ${path}`, await measure(address(plain.url, path)));
     }
     keep('empty', await measure(empty.url));
+    keep('nepali', await measure(`${empty.url}nepali.html`));
   }
 } finally {
   await browser.close();
@@ -142,14 +167,18 @@ const ratio = (a, b) => (a / b).toFixed(2).padStart(6);
 const kb = (bytes) => `${Math.round(bytes / 1024)}`.padStart(6);
 
 const reference = summary('empty');
+const nepali = summary('nepali');
 console.log(`medians of ${rounds} interleaved rounds; ms from the start of navigation; KB transferred / decoded (static server)`);
-console.log(`${'page'.padEnd(40)}  load: serve static  fcp: serve static  serve/static  page/empty (static, serve)    KB sent / decoded`);
+console.log(`${'page'.padEnd(40)}  load: serve static  fcp: serve static  serve/static  page/empty (static, serve)  page/Nepali line (static)    KB sent / decoded`);
 let worst = 0;
+let worstNepali = 0;
 for (const path of PAGES) {
   const s = summary(`serve ${path}`);
   const p = summary(`static ${path}`);
   worst = Math.max(worst, p.load / reference.load, s.load / reference.load);
-  console.log(`${path.padEnd(40)}  ${ms(s.load)} ${ms(p.load)}  ${ms(s.fcp)} ${ms(p.fcp)}  ${ratio(s.load, p.load)}        ${ratio(p.load, reference.load)} ${ratio(s.load, reference.load)}        ${kb(p.transferred)} ${kb(p.decoded)}`);
+  worstNepali = Math.max(worstNepali, p.load / nepali.load);
+  console.log(`${path.padEnd(40)}  ${ms(s.load)} ${ms(p.load)}  ${ms(s.fcp)} ${ms(p.fcp)}  ${ratio(s.load, p.load)}        ${ratio(p.load, reference.load)} ${ratio(s.load, reference.load)}              ${ratio(p.load, nepali.load)}            ${kb(p.transferred)} ${kb(p.decoded)}`);
 }
 console.log(`${'empty page'.padEnd(40)}  ${ms(reference.load)}         ${ms(reference.fcp)}`);
-console.log(`largest page/empty load ratio: ${worst.toFixed(2)} (target ≤ 2)`);
+console.log(`${'one line of Nepali, site fonts'.padEnd(40)}  ${ms(nepali.load)}         ${ms(nepali.fcp)}                                                      ${kb(nepali.transferred)} ${kb(nepali.decoded)}`);
+console.log(`largest page/empty load ratio: ${worst.toFixed(2)} (target ≤ 2); largest page/Nepali line: ${worstNepali.toFixed(2)}`);

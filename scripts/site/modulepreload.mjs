@@ -4,7 +4,10 @@
 // that is five round trips one after the other before the page can start.
 // This step follows each page's static imports through the staged site and
 // writes one <link rel="modulepreload"> per module into the page's head, so
-// the whole tree is asked for at once. Dynamic import() stays lazy.
+// the whole tree is asked for at once. An import() call stays lazy, unless
+// it opens a line: a statement of the module's top level, run as the page
+// starts (the portal pages' backup block), whose tree would otherwise be
+// asked for only once the page's script has run.
 // Usage: node modulepreload.mjs SITE_DIR
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join, relative, sep } from 'node:path';
@@ -18,8 +21,10 @@ const ORIGIN = 'http://site.invalid';
 // call, or the word in a string or a comment mid-line, does not.
 const staticSources = /^[ \t]*(?:import|export)\s*(?:[\w$*{}\s,]*?\s*from\s*)?['"]([^'"\n]+)['"]/gm;
 
+const startingImports = /^import\(\s*['"]([^'"\n]+)['"]\s*\)/gm;
+
 export function importsOf(text) {
-  return [...text.matchAll(staticSources)].map((match) => match[1]);
+  return [...text.matchAll(staticSources), ...text.matchAll(startingImports)].map((match) => match[1]);
 }
 
 const moduleScripts = /<script\b([^>]*)>([\s\S]*?)<\/script>/gi;

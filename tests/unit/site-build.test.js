@@ -165,6 +165,7 @@ describe('announcing every module a page imports', async () => {
     '/lib/c.js': 'export const c = 1;',
     '/reuse/d.js': "import 'https://elsewhere.example/x.js';\nimport 'bare-name';",
     '/my page/own.js': "import '/lib/c.js';",
+    '/reuse/block.js': "import { c } from '/lib/c.js';\nexport const block = c;",
   };
   const read = (address) => files[address] ?? null;
 
@@ -172,6 +173,12 @@ describe('announcing every module a page imports', async () => {
     const html = '<head></head><script type="module">\nimport { a } from "/lib/a.js";\nimport "/lib/missing.js";\n</script>'
       + '<script src="/classic.js"></script><script type="module" src="./own.js"></script>';
     assert.deepEqual(moduleTree('/my page/index.html', html, read), ['/lib/a.js', '/lib/b.js', '/reuse/d.js', '/lib/c.js', '/my page/own.js']);
+  });
+
+  test('an import() that opens a line runs as the page starts and is announced with its tree; one inside a handler is not', () => {
+    const html = '<head></head><script type="module">\nimport(\'/reuse/block.js\')\n  .then(({ block }) => block);\n'
+      + "button.onclick = () => import('/lib/lazy.js');\n  import('/lib/a.js');\n</script>";
+    assert.deepEqual(moduleTree('/index.html', html, read), ['/reuse/block.js', '/lib/c.js']);
   });
 
   test('links go into the head, encoded, without repeating one the page has', () => {
