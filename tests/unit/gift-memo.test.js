@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import {
   money, words, readAmount, numberLine, memoFileName, applicantTablesHtml, landDetails, applicationParagraph,
   freezeText, recordParagraph, valuationSentence, landTableHtml, memoAmounts, decisionParagraph, autoLateFee,
-  readGiftRecord, giftRecord, giftSheetHtml, giftWordDocument,
+  readGiftRecord, giftRecord, giftSheetHtml, giftSheetBlocks, giftWordDocument,
 } from '../../ui/lib/gift-memo.js';
 
 const plain = (html) => html.replace(/<\/?b\b[^>]*>/g, '').replace(/<[^>]*>/g, ' ').replace(/&lt;/g, '<').replace(/&gt;/g, '>')
@@ -227,6 +227,22 @@ describe('the sheet and the Word file', () => {
     const html = giftSheetHtml(record, { district: 'काभ्रेपलाञ्चोक' });
     assert.ok(html.includes('मि.नं. ९') && html.includes('काभ्रेपलाञ्चोक जिल्ला'));
     assert.ok(!html.includes('<i>') && !html.includes('<b>x</b>') && html.includes('&lt;b&gt;x&lt;/b&gt;'));
+  });
+
+  it('hands the same sheet over as blocks, the land table keyed on what it reads (parcels edited in place too)', () => {
+    const drawn = (blocks) => blocks.map((block) => (typeof block === 'string' ? block : block.html())).join('');
+    const large = base({ lands: [parcel(7, '12', { road: 'कच्ची' }), parcel(8, '13')], baseValuations: { 7: 200000, 8: '१५०००' } });
+    const blocks = giftSheetBlocks(large, { district: 'काभ्रेपलाञ्चोक' });
+    assert.equal(drawn(blocks), giftSheetHtml(large, { district: 'काभ्रेपलाञ्चोक' }));
+    const [table] = blocks.filter((block) => typeof block !== 'string');
+    const depsAfter = (change) => {
+      const copy = structuredClone(large);
+      change(copy);
+      return giftSheetBlocks(copy).find((block) => typeof block !== 'string').deps;
+    };
+    assert.deepEqual(depsAfter((r) => { r.decisionExtra = 'थप'; }), table.deps, 'a keystroke in the memo leaves the table');
+    assert.notDeepEqual(depsAfter((r) => { r.lands[1].class = 'आवासीय'; }), table.deps);
+    assert.notDeepEqual(depsAfter((r) => { r.baseValuations[8] = 16000; }), table.deps);
   });
 
   it('draws the letterhead from the settings record itself, with only the level of government defaulted', () => {

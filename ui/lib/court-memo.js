@@ -25,7 +25,7 @@
 //   itemAreaText(item)                                 an area as the land table prints it
 //   readCourtRecord(stored), courtRecord(state, inputs)   the stored record
 //   courtSheetHtml(record, { district }), courtWordDocument(record, { lines, logo, district })
-//   numberLineHtml, memoBodyHtml, memoSheetHtml, wordLetterheadHtml, WORD_TITLE
+//   numberLineHtml, memoBodyHtml, memoSheetHtml, memoSheetBlocks, wordLetterheadHtml, WORD_TITLE
 //                                                    the layout the gift-deed memo shares
 
 import { escapeHtml } from './html.js';
@@ -567,10 +567,13 @@ export function numberLineHtml({ number, date }, style, { word = false } = {}) {
 }
 
 /** Applicant tables to the decision; every part is markup with the typed values escaped. */
-export const memoBodyHtml = ({ applicants, application, record, valuation, landTable, decision, salutationStyle = '' }) =>
+const memoHeadHtml = ({ applicants, application, record, valuation, salutationStyle = '' }) =>
   `${applicants}<p${salutationStyle ? ` style="${salutationStyle}"` : ''}>श्रीमान्,</p>`
   + `<p id="out_application">${application}</p><p id="out_record">${record}</p>`
-  + `<p id="out_intro_napi">${valuation}</p>${landTable}<p id="out_decision">${decision}</p>`;
+  + `<p id="out_intro_napi">${valuation}</p>`;
+const decisionBlockHtml = (decision) => `<p id="out_decision">${decision}</p>`;
+
+export const memoBodyHtml = (parts) => `${memoHeadHtml(parts)}${parts.landTable}${decisionBlockHtml(parts.decision)}`;
 
 /** Everything under the number line: applicant tables to the decision. */
 export const courtBodyHtml = (record, { district = DEFAULT_DISTRICT } = {}) => memoBodyHtml({
@@ -585,8 +588,17 @@ export const courtBodyHtml = (record, { district = DEFAULT_DISTRICT } = {}) => m
 const SHEET_TITLE = '<div style="text-align:center; font-weight:bold; font-size:19px; text-decoration:underline;">टिप्पणी र आदेश</div>';
 
 /** The preview below the letterhead: title, number line, body. */
-export const memoSheetHtml = (numbers, bodyHtml) =>
-  `${SHEET_TITLE}${numberLineHtml(numbers, 'font-weight:bold; font-size:14px; border-bottom:1px solid #9ca3af; margin-bottom:10px;')}${bodyHtml}`;
+const sheetHeadHtml = (numbers) =>
+  `${SHEET_TITLE}${numberLineHtml(numbers, 'font-weight:bold; font-size:14px; border-bottom:1px solid #9ca3af; margin-bottom:10px;')}`;
+export const memoSheetHtml = (numbers, bodyHtml) => `${sheetHeadHtml(numbers)}${bodyHtml}`;
+
+/**
+ * The same preview as blocks for the drafting skeleton: everything down to
+ * the valuation sentence, the land table, the decision. `parts.landTable`
+ * may be a block { key, deps, html() }, rebuilt only when its deps change.
+ */
+export const memoSheetBlocks = (numbers, parts) =>
+  [`${sheetHeadHtml(numbers)}${memoHeadHtml(parts)}`, parts.landTable, decisionBlockHtml(parts.decision)];
 
 export const courtSheetHtml = (record, { district } = {}) => memoSheetHtml(numberLine(record), courtBodyHtml(record, { district }));
 

@@ -20,7 +20,8 @@
 //   memoAmounts(record), decisionParagraph(record)
 //   autoLateFee(record)
 //   readGiftRecord(stored) → { state, inputs }, giftRecord(state, inputs)
-//   giftSheetHtml(record, { district }), giftWordDocument(record, { settings, logo, district })
+//   giftSheetHtml(record, { district }), giftSheetBlocks(record, { district }) (the same as
+//   blocks for the drafting skeleton), giftWordDocument(record, { settings, logo, district })
 
 import { escapeHtml } from './html.js';
 import {
@@ -33,7 +34,7 @@ import { prepareWordTables, wordFileName, wordMemoDocument } from './drafting.js
 import { DEFAULT_GOV, officeSettings } from './settings.js';
 import {
   DEFAULT_DISTRICT, LATE_FEE_PER_YEAR, WORD_TITLE, applicantTablesHtml as courtApplicantTables, entries, memoBodyHtml,
-  memoSheetHtml, nep, nepDate, numberLine as courtNumberLine, numberLineHtml, readAmount, td, text, texts, th, trimmed,
+  memoSheetBlocks, memoSheetHtml, nep, nepDate, numberLine as courtNumberLine, numberLineHtml, readAmount, td, text, texts, th, trimmed,
   wordLetterheadHtml,
 } from './court-memo.js';
 
@@ -281,18 +282,35 @@ export function giftRecord(state, inputs) {
 
 // ---- the sheet and the Word file ------------------------------------------------------------------------
 
-const giftBodyHtml = (record, { district = DEFAULT_DISTRICT, salutationStyle = '' } = {}) => memoBodyHtml({
+// Everything of the body but the land table.
+const giftParts = (record, { district = DEFAULT_DISTRICT, salutationStyle = '' } = {}) => ({
   applicants: applicantTablesHtml(record),
   application: escapeHtml(applicationParagraph(record, { district })),
   record: escapeHtml(recordParagraph(record)),
   valuation: escapeHtml(valuationSentence(record)),
-  landTable: landTableHtml(record),
   decision: escapeHtml(decisionParagraph(record)),
   salutationStyle,
 });
 
+const giftBodyHtml = (record, options = {}) => memoBodyHtml({ ...giftParts(record, options), landTable: landTableHtml(record) });
+
 /** The preview below the letterhead. */
 export const giftSheetHtml = (record, { district } = {}) => memoSheetHtml(numberLine(record), giftBodyHtml(record, { district }));
+
+/**
+ * The same preview as blocks: the land table (a row for every old parcel,
+ * two hundred on a large case) is built again only when the parcels or their
+ * valuations have changed, not on a keystroke in a box of the memo.
+ */
+export const giftSheetBlocks = (record, { district } = {}) => memoSheetBlocks(numberLine(record), {
+  ...giftParts(record, { district }),
+  landTable: {
+    key: 'land-table',
+    // What the table reads, as text: the dialogs edit parcels in place.
+    deps: [JSON.stringify([record?.lands ?? null, record?.baseValuations ?? null])],
+    html: () => landTableHtml(record),
+  },
+});
 
 /** The Word file's letterhead lines, from the stored settings themselves (nothing but the level of government has a default). */
 export function giftLetterheadLines(stored) {
