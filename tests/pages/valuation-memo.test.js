@@ -3,6 +3,7 @@ import { readFile } from 'node:fs/promises';
 import { after, before, describe, test } from 'node:test';
 import { startHarness } from '../support/browser.js';
 import { answerDialogs } from '../support/dialogs.js';
+import { storedText } from '../support/drafting.js';
 import { convertWithOffice } from '../support/office.js';
 
 const MEMO = '/tippani/template.html';
@@ -42,7 +43,7 @@ async function reload(page) {
   await ready(page);
 }
 
-const stored = (page) => page.evaluate((key) => JSON.parse(localStorage.getItem(key)), KEY);
+const stored = async (page) => JSON.parse(await storedText(page, KEY));
 const options = (page, id) => page.$$eval(`#${id} option`, (os) => os.map((o) => o.value));
 const paragraph = (page) => page.textContent('#out_paragraph');
 const footer = async (page) => [await page.textContent('#total_words'), await page.textContent('#total_figure')];
