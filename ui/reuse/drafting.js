@@ -393,8 +393,6 @@ export function setupReset(button, { key, question, before } = {}) {
 
 // ---- scheduled regeneration -------------------------------------------------
 
-// The tabbed pages' 300 ms debounce; whatever is still waiting when the page
-// is left (window closed, reload) runs at once so the last keystrokes are kept.
 // The page record is written after the frame that shows a change, not inside
 // the keystroke: turning a large case into JSON and handing it to local
 // storage took about 2 ms, as much as the rest of the keystroke. Several
@@ -448,6 +446,8 @@ export function createRecordWriter(write) {
   return writer;
 }
 
+// The tabbed pages' 300 ms debounce; whatever is still waiting when the page
+// is left (window closed, reload) runs at once so the last keystrokes are kept.
 export function createPageScheduler(fn, delay = 300) {
   const scheduler = createScheduler(fn, delay);
   window.addEventListener('pagehide', () => scheduler.flush());
