@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { startHarness } from '../support/browser.js';
 import { answerDialogs } from '../support/dialogs.js';
-import { addApplicant as addApplicantToBlock, storedText as stored } from '../support/drafting.js';
+import { addApplicant as addApplicantToBlock, sheetText, storedText as stored } from '../support/drafting.js';
 
 const MEMO = '/tippani/namsari_tippani/';
 const KEY = 'namsari_v3_storage';
@@ -28,7 +28,7 @@ async function open(harness, address = MEMO, { storage = null } = {}) {
 }
 
 const caseList = async (page) => JSON.parse(await stored(page, CASES));
-const sheet = async (page) => (await page.innerText('#preview')).replace(/\s+/g, ' ');
+const sheet = (page) => sheetText(page);
 
 async function addApplicant(page, name) {
   await page.fill('#app_name', name);

@@ -27,8 +27,13 @@ export async function openDraftingPage(harness, address, { storage = null, width
   return { ...session, warnings, dialogs: answerDialogs(page, { otherwise: 'dismiss' }) };
 }
 
-// The sheet's text as a reader sees it, blanks collapsed.
-export const sheetText = async (page, selector = '#preview') => (await page.innerText(selector)).replace(/\s+/g, ' ').trim();
+// The sheet's text as a reader sees it, blanks collapsed. Read once a frame
+// has been drawn: the sheet's paragraphs are laid out only when the browser
+// finds them on screen, at the next frame, and until then give no text.
+export async function sheetText(page, selector = '#preview') {
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  return (await page.innerText(selector)).replace(/\s+/g, ' ').trim();
+}
 
 export const waitForSheet = (page, text, selector = '#preview') => page.waitForFunction(
   ([t, s]) => document.querySelector(s).innerText.replace(/\s+/g, ' ').includes(t), [text, selector]);
