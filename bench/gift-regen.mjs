@@ -6,8 +6,7 @@
 // a shared machine). This page hands its sheet over as one piece of markup.
 // Headless Chromium against `zelvor --serve`.
 // Run: ZELVOR_BINARY=build/zelvor node bench/gift-regen.mjs [keystrokes]
-import { startHarness } from '../tests/support/browser.js';
-import { report, timeKeystrokes } from './keystrokes.mjs';
+import { compareCases } from './keystrokes.mjs';
 
 const keystrokes = Number(process.argv[2] ?? 200);
 const PAGE = '/tippani/seba%20dakhila%20kharej/';
@@ -44,17 +43,8 @@ const smallCase = () => ({
   decisionExtra: 'सर्जमिन',
 });
 
-const measure = (harness, record) => timeKeystrokes(harness, {
-  page: PAGE, key: KEY, record, box: 'decision_extra', sheet: 'tippani-preview', keystrokes,
+await compareCases({
+  page: PAGE, key: KEY, box: 'decision_extra', sheet: 'tippani-preview', keystrokes,
+  large: ['large case (20 applicants, 200 parcels, 20 holds)', largeCase()],
+  small: ['small case (1 applicant, 1 parcel)', smallCase()],
 });
-
-const harness = await startHarness();
-try {
-  const large = await measure(harness, largeCase());
-  const small = await measure(harness, smallCase());
-  console.log(report('large case (20 applicants, 200 parcels, 20 holds)  ', large, keystrokes));
-  console.log(report('small case (1 applicant, 1 parcel)                  ', small, keystrokes));
-  console.log(`ratio large/small: ${(large.ms / small.ms).toFixed(1)}`);
-} finally {
-  await harness.close();
-}

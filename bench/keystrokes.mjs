@@ -77,5 +77,22 @@ function printProfile(profile, keystrokes) {
   }
 }
 
+// Times a large and a small case on one page in one browser and prints both
+// and their ratio; cases are [label, stored record].
+export async function compareCases({ page, key, box, sheet, keystrokes, large, small }) {
+  const { startHarness } = await import('../tests/support/browser.js');
+  const harness = await startHarness();
+  try {
+    const time = (record) => timeKeystrokes(harness, { page, key, record, box, sheet, keystrokes });
+    const results = [];
+    for (const [, record] of [large, small]) results.push(await time(record));
+    const width = Math.max(large[0].length, small[0].length) + 2;
+    [large, small].forEach(([label], i) => console.log(report(label.padEnd(width), results[i], keystrokes)));
+    console.log(`ratio large/small: ${(results[0].ms / results[1].ms).toFixed(1)}`);
+  } finally {
+    await harness.close();
+  }
+}
+
 export const report = (label, result, keystrokes) => `${label}${result.ms.toFixed(2)} ms per keystroke, sheet ${result.size} chars `
   + `(median of ${keystrokes}); main-thread CPU ${result.cpu.toFixed(2)} ms per keystroke, record write and frame included (mean)`;

@@ -4,8 +4,7 @@
 // Also the renderer main thread's CPU time per keystroke (bench/keystrokes.mjs).
 // Headless Chromium against `zelvor --serve`.
 // Run: ZELVOR_BINARY=build/zelvor node bench/namsari-regen.mjs [keystrokes]
-import { startHarness } from '../tests/support/browser.js';
-import { report, timeKeystrokes } from './keystrokes.mjs';
+import { compareCases } from './keystrokes.mjs';
 
 const keystrokes = Number(process.argv[2] ?? 200);
 const PAGE = '/tippani/namsari_tippani/';
@@ -72,17 +71,8 @@ function smallCase() {
   };
 }
 
-const measure = (harness, record) => timeKeystrokes(harness, {
-  page: PAGE, key: 'namsari_v3_storage', record, box: 'in_extra', sheet: 'preview', keystrokes,
+await compareCases({
+  page: PAGE, key: 'namsari_v3_storage', box: 'in_extra', sheet: 'preview', keystrokes,
+  large: ['large case (30 applicants, 100 parcels in 10 groups)', largeCase()],
+  small: ['small case (1 applicant, 1 parcel)', smallCase()],
 });
-
-const harness = await startHarness();
-try {
-  const large = await measure(harness, largeCase());
-  const small = await measure(harness, smallCase());
-  console.log(report('large case (30 applicants, 100 parcels in 10 groups)  ', large, keystrokes));
-  console.log(report('small case (1 applicant, 1 parcel)                   ', small, keystrokes));
-  console.log(`ratio large/small: ${(large.ms / small.ms).toFixed(1)}`);
-} finally {
-  await harness.close();
-}
