@@ -3,7 +3,8 @@
 //   officeLetterhead({ fallback, emblemSrc, ...table options })
 //       doc.letterhead: the letterhead table from the office settings (read
 //       afresh, rebuilt only when they change; `fallback` when none are
-//       stored); doc.office: those settings
+//       stored); doc.office: those settings; doc.letterheadBlock: the same
+//       letterhead as a block of the document model
 //   sharedLetterhead({ container = 'common-header-container' })
 //       the shared letterhead module draws into the container after each
 //       document (again only when the settings change); doc.emblem is its
@@ -18,6 +19,7 @@
 import { SETTINGS_KEY, districtText, isSettingsRecord } from '../../lib/records/settings.js';
 import { officeLetterheadHtml, readOfficeSettings } from './drafting.js';
 import { readStored, readStoredText } from '../storage.js';
+import { letterhead } from '../../lib/document/model.js';
 
 export const officeSettings = (fallback) => (hooks) => hooks.addToDoc((doc) => {
   doc.office = readOfficeSettings(fallback);
@@ -36,6 +38,7 @@ export const officeLetterhead = ({ fallback, ...table } = {}) => (hooks) => hook
   }));
   doc.letterhead = html;
   doc.office = office;
+  doc.letterheadBlock = letterhead(office, table);
   doc.emblem = table.emblemSrc ?? '';
 });
 
