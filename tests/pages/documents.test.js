@@ -27,7 +27,7 @@ const NUMBER = '८९';
 const tabbed = (address) => ({
   address,
   tabs: ['#btn_aadesh', '#btn_suchana', '#btn_chithi'],
-  numberLines: [{ left: 'चलानी', right: true, band: 25 }],
+  numberLines: [{ left: 'सङ्ख्या:', right: true }],
   async fill(page) {
     await page.fill('#in_date', '2081.03.20');
     await page.fill('#in_misil', '89');
@@ -119,6 +119,9 @@ const PAGES = {
 const NARROW = 'tables sized only by style: Writer draws them narrow';
 const SQUEEZED = 'number line squeezed to the left, its date not at the right margin';
 const STACKED = 'the narrow tables wrap their heads, which then read out of order';
+// The tabbed pages word their Word file apart from the sheet (the order's
+// title, the statement's ending, the letter's subject, blanks for the paper).
+const EXPORT_WORDING = 'the Word file keeps its own wording of the order, statement and subject';
 const TODO = {
   namsari_tippani: { letterhead: `letterhead ${NARROW}`, tables: NARROW, numberLine: SQUEEZED, text: STACKED },
   pratilipi_purja: { letterhead: `letterhead ${NARROW}`, tables: NARROW, numberLine: SQUEEZED, text: STACKED },
@@ -141,15 +144,13 @@ const TODO = {
   'template.html': {
     letterhead: 'letterhead off-centre, its double rule shrunk to a stub', text: 'the table loses its borders and its heads wrap out of order',
   },
-  'namsari suchana aades': {
-    letterhead: 'the notice and the letter have no letterhead', numberLine: 'the letter\'s date is not at the right margin',
-    dates: 'the order\'s date breaks mid-number in its narrow cell', text: 'the notice and the letter lack the letterhead',
-  },
-  sansodhan: {
-    letterhead: 'the notice and the letter have no letterhead', numberLine: 'the letter\'s date is not at the right margin',
-    dates: 'the order\'s date breaks mid-number in its narrow cell', text: 'the notice and the letter lack the letterhead',
-  },
+  'namsari suchana aades': { text: EXPORT_WORDING },
+  sansodhan: { text: EXPORT_WORDING },
 };
+
+// ZELVOR_DOCUMENTS="sansodhan,template.html" checks only the pages named.
+const ONLY = process.env.ZELVOR_DOCUMENTS?.split(',').map((name) => name.trim()).filter(Boolean);
+const CHECKED = Object.entries(PAGES).filter(([name]) => !ONLY || ONLY.includes(name));
 
 const safeName = (name) => name.replace(/[^a-z0-9]+/gi, '_');
 
@@ -239,7 +240,7 @@ describe('Word files read by LibreOffice Writer, set against the printout', () =
     folder = await mkdtemp(path.join(tmpdir(), 'zelvor-documents-'));
     await mkdir(path.join(folder, 'print'));
     harness = await startHarness();
-    for (const [name, spec] of Object.entries(PAGES)) {
+    for (const [name, spec] of CHECKED) {
       const storage = spec.settings === null ? null : { global_office_settings: SETTINGS };
       const { context, page } = await openDraftingPage(harness, spec.address, { storage });
       try {
@@ -270,7 +271,7 @@ describe('Word files read by LibreOffice Writer, set against the printout', () =
     else console.log(`documents kept in ${folder}`);
   });
 
-  for (const [name, spec] of Object.entries(PAGES)) {
+  for (const [name, spec] of CHECKED) {
     const documents = spec.tabs?.length ?? 1;
     const office = spec.office ?? OFFICE;
     const todo = TODO[name] ?? {};

@@ -256,10 +256,10 @@ describe('mutation order, notice and letter page', () => {
       const bytes = await readFile(file);
       assert.deepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf]);
       const html = bytes.toString('utf8');
-      assert.ok(html.includes("mso-element:header") && html.includes('urn:schemas-microsoft-com:office:word'));
+      assert.ok(html.includes('urn:schemas-microsoft-com:office:word'));
       const text = (await convertWithOffice(file)).replace(/\s+/g, ' ');
       assertInOrder(text, ['भूमि प्रशासन कार्यालय', 'भूमि प्रशासन अधिकृतबाट जारी भएको आदेश', `${STATEMENT} ।`,
-        'उपदफा १ठ बमोजिम', '.........मा समेत', NOTICE_HEADING, 'विषय: सूचना टाँस गरी जानकारी पठाइदिने सम्बन्धमा ।',
+        'उपदफा १ठ बमोजिम', '.........मा समेत', 'भूमि प्रशासन कार्यालय', NOTICE_HEADING, 'भूमि प्रशासन कार्यालय', 'विषय: सूचना टाँस गरी जानकारी पठाइदिने सम्बन्धमा ।',
         'श्री जिल्ला प्रशासन कार्यालय, चौतारा, सिन्धुपाल्चोक प्रस्तुत', '५. श्री .........: सेवा शुल्क']);
     });
     await context.close();

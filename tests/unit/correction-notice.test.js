@@ -126,16 +126,18 @@ describe('correction letterhead and Word file', () => {
     assert.equal(html.match(/<td/g).length, 3);
   });
 
-  it('holds the three documents in order, the bordered order table with padding 10, named after the first applicant', () => {
+  it('holds the three documents in order, each under the letterhead, the bordered order table with padding 10, named after the first applicant', () => {
     const r = record({ in_app_name: 'सीता' }, {});
     const file = wordFile(r, offices, { gov: 'नेपाल सरकार', phone: '01-4455' });
     assert.equal(file.name, 'संशोधन_सूचना_सीता.doc');
     assert.equal(file.mime, 'application/msword');
-    const at = ['id="h1"', 'फोन: ०१-४४५५', 'बाट जारी भएको आदेश', 'हकदावी सम्बन्धी ३५ दिने सार्वजनिक सूचना', 'विषय: सूचना टाँस']
+    assert.equal(file.text.match(/<table class="doc-letterhead" width="100%"/g).length, 3);
+    const at = ['class="doc-letterhead"', 'फोन: ०१-४४५५', 'बाट जारी भएको आदेश', 'हकदावी सम्बन्धी ३५ दिने सार्वजनिक सूचना', 'विषय: सूचना टाँस']
       .map((part) => file.text.indexOf(part));
     assert.deepEqual([...at].sort((a, b) => a - b), at);
     assert.ok(at.every((i) => i >= 0), at.join());
-    assert.match(file.text, /<table class="doc-table"[^>]*border="1" cellspacing="0" cellpadding="10">/);
+    assert.match(file.text, /<table class="doc-table" width="100%" border="1" cellspacing="0"/);
+    assert.match(file.text, /<td colspan="1"|<td width="25%" align="left" valign="top" style="[^"]*padding:10px;/);
     assert.equal(wordFile(record(), offices, FALLBACK_OFFICE).name, 'संशोधन_सूचना_विवरण.doc');
   });
 

@@ -200,18 +200,20 @@ describe('mutation notice wording', () => {
     assert.ok(textOf(html).includes('<img src=x>'));
   });
 
-  it('builds the Word file from the entries in the export wording, order, notice, letter', () => {
+  it('builds the Word file from the entries in the export wording, order, notice, letter, each under the letterhead', () => {
     const { name, text, mime } = wordFile(record({ in_paper: '' }), offices, FALLBACK_OFFICE);
     assert.equal(name, 'नामसारी_सूचना_A.doc');
     assert.equal(mime, 'application/msword');
     assert.ok(text.startsWith('\uFEFF<html'));
-    const plain = textOf(text);
+    assert.equal(text.match(/<table class="doc-letterhead" width="100%"/g).length, 3);
+    // A "।" is kept on the line of the word before it.
+    const plain = textOf(text).replace(/\u00A0/g, ' ');
     const positions = ['भूमि प्रशासन अधिकृतबाट जारी भएको आदेश', 'हकदावी सम्बन्धी ३५ दिने सार्वजनिक सूचना', 'विषय: सूचना टाँस गरी जानकारी पठाइदिने सम्बन्धमा ।']
       .map((part) => plain.indexOf(part));
     assert.ok(positions.every((p, i) => p > 0 && (i === 0 || p > positions[i - 1])), String(positions));
     assert.ok(plain.includes('को सिफारिसबाट लेखि आएको ।'));
     assert.ok(plain.includes('श्री .........: सेवा शुल्क'));
-    assert.ok(plain.includes('श्री जिल्ला प्रशासन कार्यालय,\nचौतारा, सिन्धुपाल्चोकप्रस्तुत विषयमा'), 'the addressee without "।"');
+    assert.ok(plain.includes('श्री जिल्ला प्रशासन कार्यालय,\nचौतारा, सिन्धुपाल्चोक\nप्रस्तुत विषयमा'), 'the addressee without "।"');
     assert.ok(plain.includes('.'.repeat(25)) && !plain.includes('.'.repeat(26)));
     assert.ok(text.includes('सङ्घीय मामिला'));
     assert.equal(wordFile({ applicants: [], inputs: [] }, [], FALLBACK_OFFICE).name, 'नामसारी_सूचना_विवरण.doc');

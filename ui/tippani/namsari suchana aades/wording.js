@@ -20,7 +20,10 @@ import { BLANK_MARK, nepaliJoin, orBlank, toNepali, toNepaliDate } from '../../l
 import { builtInOffices, letterAddressing, preservedMainAddress } from '../../lib/document/offices.js';
 import { letterheadTableHtml } from '../../lib/document/letterhead.js';
 import { EDITOR_DEFAULTS } from '../../lib/records/settings.js';
-import { prepareWordTables, wordTabbedDocument, WORD_MIME } from '../../lib/document/word.js';
+import { WORD_MIME } from '../../lib/document/word.js';
+import { letterhead } from '../../lib/document/model.js';
+import { letterBlocks, noticeBlocks, orderBlocks, tabbedWordModel } from '../../lib/document/notice-model.js';
+import { renderWordHtml } from '../../lib/document/render.js';
 import {
   EXPORT_ORDER, EXPORT_PAPER_BLANK, NEWSPAPER, PREVIEW_ORDER, applicantTexts, landText, landWord,
   letterDocumentHtml, noticeDocumentHtml, normaliseNoticeLists, orderDocumentHtml, renameCopyTo, stagedApplicants,
@@ -166,22 +169,32 @@ const FORMS = {
 
 export const VIEWS = Object.freeze(['aadesh', 'suchana', 'chithi']);
 
-export function documentHtml(view, record, offices, settings, { form = 'preview', entries } = {}) {
+const AS_HTML = { order: orderDocumentHtml, notice: noticeDocumentHtml, letter: letterDocumentHtml };
+const AS_BLOCKS = { order: orderBlocks, notice: noticeBlocks, letter: letterBlocks };
+
+// One document in the sheet's markup, or (documentBlocks) as blocks of the
+// document model, from the same texts and sizes.
+export const documentHtml = (view, record, offices, settings, options = {}) =>
+  buildDocument(view, record, offices, settings, { ...options, build: AS_HTML });
+export const documentBlocks = (view, record, offices, settings, options = {}) =>
+  buildDocument(view, record, offices, settings, { ...options, build: AS_BLOCKS });
+
+function buildDocument(view, record, offices, settings, { form = 'preview', entries, build }) {
   const f = FORMS[form] ?? FORMS.preview;
   const e = entries ?? noticeEntries(record, settings);
   const statement = commonStatement(e, { form });
   if (view === 'suchana') {
-    return noticeDocumentHtml({ dateLine: `मितिः ${e.dt}`, body: `${statement} ${e.noticeSource}` });
+    return build.notice({ dateLine: `मितिः ${e.dt}`, body: `${statement} ${e.noticeSource}` });
   }
   if (view === 'chithi') {
     const values = { paper: f.paper(e), local: e.loc, wardOffice: wardOfficeName(e) };
     const { main, copies } = letterAddressing(offices, { rename: (office) => renameCopyTo(office.name, values, f.copyOrder) });
-    return letterDocumentHtml({
+    return build.letter({
       ps: e.ps, cn: e.cn, date: e.dt, subject: f.subject, addressee: main, addressEnd: f.addressEnd,
       paragraph: letterParagraph(e), copies, post: e.off, copyTo: { leftWidth: '65%', rightWidth: '35%', ...f.copyTo },
     });
   }
-  return orderDocumentHtml({
+  return build.order({
     title: f.orderTitle(e), headingSize: f.orderHeadingSize, names: e.applicants.names, date: e.dt, misil: e.mis,
     body: `${statement} ${orderText(e, { form })}`,
   });
@@ -189,23 +202,26 @@ export function documentHtml(view, record, offices, settings, { form = 'preview'
 
 // ---- Word file --------------------------------------------------------------
 
+// The Word file's letterhead: the sheet's three cells, so that the office
+// lines stand centred over the text as they print.
+const WORD_LETTERHEAD = Object.freeze({ emblemWidth: '80px', gap: '10px' });
+
 export function exportHeaderHtml(settings, { emblemSrc = '' } = {}) {
-  return letterheadTableHtml(settings, {
-    emblemSrc, emblemWidth: '80px', sideWidth: '15%', middleWidth: '85%', rightCell: false, lineTag: 'p', gap: '0',
-  });
+  return letterheadTableHtml(settings, { emblemSrc, ...WORD_LETTERHEAD, attributes: true });
 }
 
 // The Word file is built afresh from the entries, never copied from the
-// preview: the order, the notice and the letter in that order.
+// preview: the order, the notice and the letter in that order, each on its
+// own page under the letterhead.
 export function wordFile(record, offices, settings, { emblemSrc = '' } = {}) {
   const entries = noticeEntries(record, settings);
-  const documents = VIEWS.map((view) => prepareWordTables(documentHtml(view, record, offices, settings, { form: 'export', entries })));
+  const documents = VIEWS.map((view) => documentBlocks(view, record, offices, settings, { form: 'export', entries }));
   const first = stagedApplicants(record?.applicants, valuesOf(record?.inputs))[0];
   return {
     // The name as typed (not with "_" for blanks, as the memo pages write it).
     name: `${FILE_PREFIX}${first?.name.trim() || 'विवरण'}.doc`,
     mime: WORD_MIME,
-    text: wordTabbedDocument({ headerHtml: prepareWordTables(exportHeaderHtml(settings, { emblemSrc })), documents }),
+    text: renderWordHtml(tabbedWordModel(documents, { letterhead: letterhead(settings, { emblemSrc, ...WORD_LETTERHEAD }) })),
   };
 }
 

@@ -22,7 +22,10 @@
 import { orBlank, toNepali, toNepaliDate } from '../../lib/core/nepali.js';
 import { builtInOffices, letterAddressing, preservedMainAddress } from '../../lib/document/offices.js';
 import { letterheadTableHtml } from '../../lib/document/letterhead.js';
-import { prepareWordTables, wordTabbedDocument, WORD_MIME } from '../../lib/document/word.js';
+import { WORD_MIME } from '../../lib/document/word.js';
+import { letterhead } from '../../lib/document/model.js';
+import { letterBlocks, noticeBlocks, orderBlocks, tabbedWordModel } from '../../lib/document/notice-model.js';
+import { renderWordHtml } from '../../lib/document/render.js';
 import {
   EXPORT_ORDER, EXPORT_PAPER_BLANK, NEWSPAPER, applicantTexts, landText, landWord, normaliseNoticeLists,
   letterDocumentHtml, noticeDocumentHtml, orderDocumentHtml, renameCopyTo, stagedApplicants,
@@ -133,11 +136,13 @@ export const previewLetterhead = Object.freeze({
   emblemWidth: '90px', cellAlign: 'middle', lineHeight: '1.2', rightLines: contactLines,
 });
 
+const WORD_LETTERHEAD = Object.freeze({
+  emblemWidth: '', sideWidth: '15%', middleWidth: '70%', bold: { addr: false }, lineTag: 'p',
+  rightLines: contactLines, rule: '2.5pt double black', gap: '10px',
+});
+
 export function exportHeaderHtml(settings, { emblemSrc = '' } = {}) {
-  return letterheadTableHtml(settings, {
-    emblemSrc, emblemWidth: '', sideWidth: '15%', middleWidth: '70%', bold: { addr: false }, lineTag: 'p',
-    rightLines: contactLines, rule: '2.5pt double black', gap: '0',
-  });
+  return letterheadTableHtml(settings, { emblemSrc, ...WORD_LETTERHEAD, attributes: true });
 }
 
 // ---- documents --------------------------------------------------------------
@@ -167,22 +172,32 @@ const FORMS = {
 
 export const VIEWS = Object.freeze(['aadesh', 'suchana', 'chithi']);
 
-export function documentHtml(view, record, offices, settings, { form = 'preview', entries } = {}) {
+const AS_HTML = { order: orderDocumentHtml, notice: noticeDocumentHtml, letter: letterDocumentHtml };
+const AS_BLOCKS = { order: orderBlocks, notice: noticeBlocks, letter: letterBlocks };
+
+// One document in the sheet's markup, or (documentBlocks) as blocks of the
+// document model, from the same texts and sizes.
+export const documentHtml = (view, record, offices, settings, options = {}) =>
+  buildDocument(view, record, offices, settings, { ...options, build: AS_HTML });
+export const documentBlocks = (view, record, offices, settings, options = {}) =>
+  buildDocument(view, record, offices, settings, { ...options, build: AS_BLOCKS });
+
+function buildDocument(view, record, offices, settings, { form = 'preview', entries, build }) {
   const f = FORMS[form] ?? FORMS.preview;
   const e = entries ?? correctionEntries(record, settings);
   const statement = commonStatement(e);
   if (view === 'suchana') {
-    return noticeDocumentHtml({ ...f.notice, dateLine: `मिति: ${e.dt}`, body: `${statement} ${e.noticeSource}` });
+    return build.notice({ ...f.notice, dateLine: `मिति: ${e.dt}`, body: `${statement} ${e.noticeSource}` });
   }
   if (view === 'chithi') {
     const values = { paper: f.paper(e), local: e.local, wardOffice: `श्री ${e.local} वडा नं. ${e.ward} को वडा कार्यालय,` };
     const { main, copies } = letterAddressing(offices, { rename: (office) => renameCopyTo(office.name, values, EXPORT_ORDER) });
-    return letterDocumentHtml({
+    return build.letter({
       ...f.letter, ps: e.ps, cn: e.cn, date: e.dt, subject: SUBJECT, addressee: main,
       paragraph: letterParagraph(e), copies, post: e.off,
     });
   }
-  return orderDocumentHtml({
+  return build.order({
     ...f.order, title: `${e.off}बाट जारी भएको आदेश`, label: e.applicantLabel, names: e.applicants.names,
     date: e.dt, misil: e.mis, body: `${statement} ${orderText(e, { form })}`,
   });
@@ -191,16 +206,16 @@ export function documentHtml(view, record, offices, settings, { form = 'preview'
 // ---- Word file --------------------------------------------------------------
 
 // Built afresh from the entries, never copied from the preview: the order,
-// the notice and the letter in that order.
+// the notice and the letter in that order, each on its own page under the
+// letterhead.
 export function wordFile(record, offices, settings, { emblemSrc = '' } = {}) {
   const entries = correctionEntries(record, settings);
-  const documents = VIEWS.map((view) => prepareWordTables(
-    documentHtml(view, record, offices, settings, { form: 'export', entries }), { docTablePadding: 10 }));
+  const documents = VIEWS.map((view) => documentBlocks(view, record, offices, settings, { form: 'export', entries }));
   const first = stagedApplicants(record?.applicants, valuesOf(record?.inputs))[0];
   return {
     name: `${FILE_PREFIX}${first?.name.trim() || 'विवरण'}.doc`,
     mime: WORD_MIME,
-    text: wordTabbedDocument({ headerHtml: prepareWordTables(exportHeaderHtml(settings, { emblemSrc })), documents }),
+    text: renderWordHtml(tabbedWordModel(documents, { letterhead: letterhead(settings, { emblemSrc, ...WORD_LETTERHEAD }) })),
   };
 }
 
