@@ -131,16 +131,6 @@ const TODO = {
   'jagga darta sifaris': {
     tables: NARROW, fonts: 'the form names Kalimati alone: without it Writer draws in DejaVu Sans', text: STACKED,
   },
-  'adalat Dakhila Kharej': {
-    letterhead: 'the shared letterhead is laid out with flex: off-centre in Writer', tables: NARROW,
-    numberLine: 'number line squeezed, its date wrapped mid-number', dates: 'the number line\'s date wraps mid-number', text: STACKED,
-  },
-  'seba dakhila kharej': {
-    letterhead: 'letterhead lines in a narrow cell: off-centre', tables: NARROW, numberLine: SQUEEZED, text: STACKED,
-  },
-  'seba dakhila kharej, no office settings': {
-    letterhead: 'with no office settings the Word letterhead holds only "नेपाल सरकार"', tables: NARROW, numberLine: SQUEEZED, text: STACKED,
-  },
   'template.html': {
     letterhead: 'letterhead off-centre, its double rule shrunk to a stub', text: 'the table loses its borders and its heads wrap out of order',
   },
@@ -148,8 +138,8 @@ const TODO = {
   sansodhan: { text: EXPORT_WORDING },
 };
 
-// ZELVOR_DOCUMENTS="sansodhan,template.html" checks only the pages named.
-const ONLY = process.env.ZELVOR_DOCUMENTS?.split(',').map((name) => name.trim()).filter(Boolean);
+// ZELVOR_DOCUMENTS="sansodhan;template.html" checks only the pages named.
+const ONLY = process.env.ZELVOR_DOCUMENTS?.split(';').map((name) => name.trim()).filter(Boolean);
 const CHECKED = Object.entries(PAGES).filter(([name]) => !ONLY || ONLY.includes(name));
 
 const safeName = (name) => name.replace(/[^a-z0-9]+/gi, '_');
@@ -202,12 +192,14 @@ async function convertAll(folder, docs) {
 const squeeze = (text) => text.replace(/\s+/g, '');
 const occurrences = (text, part) => text.split(part).length - 1;
 
-// Lines of the printout (blanks removed) that the Word file's text lacks or
-// holds out of order: every line is looked for after the one before it,
-// and a line found only earlier counts as out of place.
+// Pieces of the printout that the Word file's text lacks or holds out of
+// order. Both are read row by row as the pages show them; a piece is a row's
+// run of text up to a wide gap (a table cell, or a line of a paragraph),
+// blanks removed, and is looked for in the Word file's rows run together,
+// so that a paragraph may wrap differently but must read the same.
 function linesOutOfPlace(printTexts, wordText) {
   const word = squeeze(wordText);
-  const lines = printTexts.join('\n').split('\n').map(squeeze).filter(Boolean);
+  const lines = printTexts.join('\n').split(/\n| {2,}/).map(squeeze).filter(Boolean);
   // Each line's place in the Word text (its first after the line before, else
   // its first at all), then the longest run of lines whose places rise: the
   // rest are missing or moved.
@@ -284,7 +276,9 @@ describe('Word files read by LibreOffice Writer, set against the printout', () =
           file,
           pages: await pdfWords(file),
           text: (await pdfText(file)).join('\n'),
+          layoutText: (await pdfText(file, { layout: true })).join('\n'),
           printTexts: (await Promise.all(printFiles.map(pdfText))).flat(),
+          printLayout: (await Promise.all(printFiles.map((f) => pdfText(f, { layout: true })))).flat(),
         };
       };
 
@@ -351,8 +345,8 @@ describe('Word files read by LibreOffice Writer, set against the printout', () =
       });
 
       test('the same paragraphs in the same order as the printout', { todo: todo.text }, async () => {
-        const { printTexts, text } = await read();
-        assert.deepEqual(linesOutOfPlace(printTexts, text), []);
+        const { printLayout, layoutText } = await read();
+        assert.deepEqual(linesOutOfPlace(printLayout, layoutText), []);
       });
     });
   }

@@ -20,9 +20,10 @@ export async function pdfWords(file) {
   }));
 }
 
-// The text in poppler's reading order, one string per page.
-export async function pdfText(file) {
-  const { stdout } = await run('pdftotext', ['-enc', 'UTF-8', file, '-'], BIG);
+// The text, one string per page: in poppler's reading order, or with
+// `layout` row by row as the page shows it (table cells side by side).
+export async function pdfText(file, { layout = false } = {}) {
+  const { stdout } = await run('pdftotext', ['-enc', 'UTF-8', ...(layout ? ['-layout'] : []), file, '-'], BIG);
   return stdout.split('\f').filter((page, i, all) => i < all.length - 1 || page.trim());
 }
 

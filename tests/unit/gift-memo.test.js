@@ -255,6 +255,8 @@ describe('the sheet and the Word file', () => {
     assert.ok(doc.includes('src="data:image/png;base64,AA" width="75" height="75"'));
     assert.equal((doc.match(/class="doc-table"[^>]*border="1" cellspacing="0" cellpadding="0"/g) ?? []).length, 2);
     assert.ok(doc.includes('<p style="margin-top:12pt;">श्रीमान्,</p>') && !doc.includes('<i>'));
-    assert.ok(giftWordDocument(record, { settings: null }).includes('font-size:10pt;">नेपाल सरकार</p>'));
+    const unset = giftWordDocument(record, { settings: null });
+    assert.ok(unset.includes('font-size:10pt;">नेपाल सरकार</p>'));
+    assert.ok(unset.includes('font-size:17pt;"><b>भूमि प्रशासन कार्यालय</b>'), 'with no settings, the letterhead the sheet shows');
   });
 });

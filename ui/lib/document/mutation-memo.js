@@ -80,11 +80,17 @@ export const th = (label, { span = 0, rows = 0, style = TD } = {}) =>
 // ---- the sheet and the Word letterhead ---------------------------------------------
 
 /** The number line ({ number, date } as numberLine gives them) as a two-cell table; borderless attributes for Word. */
+// In the Word file the halves carry their widths as attributes and do not
+// wrap: Writer would otherwise squeeze the line to the left and break the date.
 export function numberLineHtml({ number, date }, style, { word = false } = {}) {
-  const open = word ? '<table class="number-line plain" border="0" cellspacing="0" cellpadding="0"' : '<table class="number-line"';
-  const cell = word ? 'border:none; ' : '';
+  const open = word
+    ? '<table class="number-line plain" width="100%" border="0" cellspacing="0" cellpadding="0"'
+    : '<table class="number-line"';
+  const cell = word ? 'border:none; white-space:nowrap; ' : '';
+  const attrs = (align) => (word ? ` width="50%" align="${align}" nowrap` : '');
   return `${open} style="width:100%; border-collapse:collapse; ${style}"><tr>`
-    + `<td style="${cell}text-align:left;">${escapeHtml(number)}</td><td style="${cell}text-align:right;">${escapeHtml(date)}</td></tr></table>`;
+    + `<td${attrs('left')} style="${cell}text-align:left;">${escapeHtml(number)}</td>`
+    + `<td${attrs('right')} style="${cell}text-align:right;">${escapeHtml(date)}</td></tr></table>`;
 }
 
 /** Applicant tables to the decision; every part is markup with the typed values escaped. */
@@ -113,18 +119,21 @@ export const memoSheetBlocks = (numbers, parts) =>
 
 /**
  * The Word file's letterhead: the logo in a 15 % cell, the lines
- * ({ text, size, bold, color }) centred in the other 85 %, a double rule beneath.
+ * ({ text, size, bold, color }) centred in the middle 70 % and an empty
+ * 15 % cell that keeps them centred over the text as the sheet shows them;
+ * a double rule beneath. Widths are attributes, which Writer honours.
  */
 export function wordLetterheadHtml(lines, { logo = '', logoSize = 80, lineHeight = 1.2 } = {}) {
   const head = lines.map(({ text: line, size, bold = true, color = '' }) => {
     const content = escapeHtml(text(line));
-    return `<p style="margin:0; text-align:center;${color ? ` color:${color};` : ''} line-height:${lineHeight}; font-size:${size}pt;">`
+    return `<p align="center" style="margin:0; text-align:center;${color ? ` color:${color};` : ''} line-height:${lineHeight}; font-size:${size}pt;">`
       + `${bold ? `<b>${content}</b>` : content}</p>`;
   }).join('');
   const cell = 'border:none; padding:0;';
-  return '<table class="plain" border="0" cellspacing="0" cellpadding="0" style="width:100%; border-bottom:2pt double black;"><tr>'
-    + `<td style="width:15%; ${cell}"><img src="${escapeHtml(logo)}" width="${logoSize}" height="${logoSize}" alt=""></td>`
-    + `<td style="width:85%; ${cell}">${head}</td></tr></table>`;
+  return '<table class="plain" width="100%" border="0" cellspacing="0" cellpadding="0" style="width:100%; border-bottom:2pt double black;"><tr>'
+    + `<td width="15%" valign="top" style="width:15%; ${cell}"><img src="${escapeHtml(logo)}" width="${logoSize}" height="${logoSize}" alt=""></td>`
+    + `<td width="70%" align="center" style="width:70%; ${cell}">${head}</td>`
+    + `<td width="15%" style="width:15%; ${cell}"></td></tr></table>`;
 }
 
 export const WORD_TITLE = '<h1 style="text-align:center; font-size:18pt; font-weight:bold; text-decoration:underline;">टिप्पणी र आदेश</h1>';

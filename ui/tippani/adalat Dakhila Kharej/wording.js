@@ -29,6 +29,7 @@ import { BLANK_MARK, dateDifference, nepaliJoin, numberToNepaliWords, toNepali }
 import { courtFreezePhrase, letterText } from '../../lib/entries/blocks.js';
 import { courtMemoGainsApply, courtMemoLevelKey, courtMemoRevenueFill, percentCharge } from '../../lib/valuation/fees.js';
 import { prepareWordTables, wordFileName, wordMemoDocument } from '../../lib/document/word.js';
+import { widthAttributes } from '../../lib/document/word-widths.js';
 import {
   DEFAULT_DISTRICT, LATE_FEE_PER_YEAR, WORD_TITLE, applicantNames, applicantTablesHtml, entries, itemAreaText, memoBodyHtml,
   memoSheetHtml, money, nep, nepDate, numberLine, numberLineHtml, readAmount, splitRows, td, text, texts, th, trimmed,
@@ -555,6 +556,6 @@ export function courtWordDocument(record, { lines = [], logo = '', district = DE
     text: line?.text ?? line, size: WORD_LINE_SIZES[i], color: '#ff0000',
   })), { logo });
   const numbers = numberLineHtml(numberLine(record), 'font-size:14pt; font-weight:bold;', { word: true });
-  const body = prepareWordTables(courtBodyHtml(record, { district }), { padding: 4 });
+  const body = widthAttributes(prepareWordTables(courtBodyHtml(record, { district }), { padding: 4 }));
   return wordMemoDocument(`<div class="WordSection1">${letterhead}${WORD_TITLE}${numbers}${body}</div>`, WORD_STYLE, { officeNamespaces: true });
 }

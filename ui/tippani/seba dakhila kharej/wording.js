@@ -31,7 +31,8 @@ import { freezePhrase, letterText } from '../../lib/entries/blocks.js';
 import { isRecord } from '../../lib/records/records.js';
 import { percentCharge } from '../../lib/valuation/fees.js';
 import { prepareWordTables, wordFileName, wordMemoDocument } from '../../lib/document/word.js';
-import { DEFAULT_GOV, officeSettings } from '../../lib/records/settings.js';
+import { widthAttributes } from '../../lib/document/word-widths.js';
+import { DEFAULT_GOV, LETTERHEAD_FALLBACK, officeSettings } from '../../lib/records/settings.js';
 import {
   DEFAULT_DISTRICT, LATE_FEE_PER_YEAR, WORD_TITLE, applicantTablesHtml as courtApplicantTables, entries, memoBodyHtml,
   memoSheetBlocks, memoSheetHtml, nep, nepDate, numberLine as courtNumberLine, numberLineHtml, readAmount, td, text, texts, th, trimmed,
@@ -312,9 +313,13 @@ export const giftSheetBlocks = (record, { district } = {}) => memoSheetBlocks(nu
   },
 });
 
-/** The Word file's letterhead lines, from the stored settings themselves (nothing but the level of government has a default). */
+/**
+ * The Word file's letterhead lines, from the stored settings; with none
+ * stored, the same default letterhead the sheet and its print show (the
+ * file is what the clerk saw, not a letterhead of the level of government alone).
+ */
 export function giftLetterheadLines(stored) {
-  const office = officeSettings(stored, {});
+  const office = officeSettings(stored, LETTERHEAD_FALLBACK);
   return [
     { text: office.gov || DEFAULT_GOV, size: 10, bold: false },
     { text: office.ministry, size: 12 },
@@ -338,6 +343,6 @@ const WORD_STYLE = '@page WordSection1 { size: 595.3pt 841.9pt; margin: 0.5in 0.
 export function giftWordDocument(record, { settings = null, logo = '', district = DEFAULT_DISTRICT } = {}) {
   const letterhead = wordLetterheadHtml(giftLetterheadLines(settings), { logo, logoSize: 75, lineHeight: 1.1 });
   const numbers = numberLineHtml(numberLine(record), 'font-size:13pt; font-weight:bold;', { word: true });
-  const body = prepareWordTables(giftBodyHtml(record, { district, salutationStyle: 'margin-top:12pt;' }));
+  const body = widthAttributes(prepareWordTables(giftBodyHtml(record, { district, salutationStyle: 'margin-top:12pt;' })));
   return wordMemoDocument(`<div class="WordSection1">${letterhead}${WORD_TITLE}${numbers}${body}</div>`, WORD_STYLE, { officeNamespaces: true });
 }
