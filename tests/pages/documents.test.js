@@ -131,9 +131,7 @@ const TODO = {
   'jagga darta sifaris': {
     tables: NARROW, fonts: 'the form names Kalimati alone: without it Writer draws in DejaVu Sans', text: STACKED,
   },
-  'template.html': {
-    letterhead: 'letterhead off-centre, its double rule shrunk to a stub', text: 'the table loses its borders and its heads wrap out of order',
-  },
+  'template.html': { text: 'Writer shares the table\'s columns out evenly: longer heads and cells wrap where the print keeps them whole' },
   'namsari suchana aades': { text: EXPORT_WORDING },
   sansodhan: { text: EXPORT_WORDING },
 };
@@ -290,7 +288,9 @@ describe('Word files read by LibreOffice Writer, set against the printout', () =
           const words = first.words;
           const left = Math.min(...words.map((w) => w.xMin));
           const right = Math.max(...words.map((w) => w.xMax));
-          const line = words.filter((w) => office.split(' ').includes(w.text));
+          const opening = words.find((w) => w.text === office.split(' ')[0]);
+          assert.ok(opening, `${office} on the first page`);
+          const line = words.filter((w) => office.split(' ').includes(w.text) && Math.abs(w.yMax - opening.yMax) < 3);
           const centre = (Math.min(...line.map((w) => w.xMin)) + Math.max(...line.map((w) => w.xMax))) / 2;
           assert.ok(Math.abs(centre - (left + right) / 2) < (right - left) * 0.05,
             `office line centred at ${centre.toFixed(0)} on a text ${left.toFixed(0)}–${right.toFixed(0)}`);

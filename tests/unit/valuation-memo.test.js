@@ -293,6 +293,9 @@ describe('table and Word file', () => {
     assert.match(html, /<img src="data:image\/jpeg;base64,AAAA" width="75" height="75"/);
     assert.match(html, /क &amp; ख/);
     assert.match(html, /जम्मा : एक लाख पचास हजार रूपैँया मात्र<\/td><td>१,५०,०००<\/td>/);
+    // Widths and borders as attributes, which Writer honours (it ignores them in a style).
+    assert.equal(html.match(/<table width="100%"/g).length, 2);
+    assert.match(html, /<table class="memo-table" width="100%" border="1"/);
     assert.match(html, /margin: 0.5in 0.5in 0.5in 1.25in/);
     // The double rule under the letterhead: a thick line over a thin one, 2pt apart.
     assert.match(html, /border-top:1\.5pt solid black;border-bottom:0\.5pt solid black;margin:0 0 12pt 0;padding:0;height:2pt/);

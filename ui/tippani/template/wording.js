@@ -376,7 +376,7 @@ const LETTERHEAD_STYLE = {
 export function wordDocumentHtml({ lines, logo, paragraph, rows, district }) {
   const { words, figure } = memoFooter(rows);
   // Word does not pass a cell's colour on to its paragraphs reliably, so each line carries its own.
-  const letterhead = lines.map(({ field, text: line }) => `<p style="margin:0;padding:0;color:#ff0000;${LETTERHEAD_STYLE[field] ?? ''}">`
+  const letterhead = lines.map(({ field, text: line }) => `<p align="center" style="margin:0;padding:0;color:#ff0000;${LETTERHEAD_STYLE[field] ?? ''}">`
     + `<b>${escapeHtml(line)}</b></p>`).join('');
   const head = TABLE_HEADINGS.map((h) => `<th>${h}</th>`).join('');
   return `<html xmlns:o="urn:schemas-microsoft-com:office:office" xmlns:w="urn:schemas-microsoft-com:office:word" xmlns="http://www.w3.org/TR/REC-html40">
@@ -390,16 +390,18 @@ body { font-family: 'Mukta', 'Arial Unicode MS'; font-size: 14pt; }
 .memo-table th, .memo-table td { border: 1pt solid black; padding: 2pt; text-align: center; font-size: 12.5pt; line-height: 1.2; }
 </style></head>
 <body><div class="WordSection1">
-<table style="width:100%;border-collapse:collapse"><tr>
-<td width="85" style="width:85px;vertical-align:middle"><img src="${escapeHtml(logo ?? '')}" width="75" height="75" alt=""></td>
-<td style="text-align:center;color:#ff0000;vertical-align:middle">${letterhead}</td>
-<td width="85" style="width:85px"></td>
+<table width="100%" border="0" cellspacing="0" cellpadding="0" style="width:100%;border-collapse:collapse"><tr>
+<td width="15%" style="width:15%;vertical-align:middle"><img src="${escapeHtml(logo ?? '')}" width="75" height="75" alt=""></td>
+<td width="70%" align="center" style="width:70%;text-align:center;color:#ff0000;vertical-align:middle">${letterhead}</td>
+<td width="15%" style="width:15%"></td>
 </tr></table>
-<div style="border-top:1.5pt solid black;border-bottom:0.5pt solid black;margin:0 0 12pt 0;padding:0;height:2pt;font-size:1pt;line-height:2pt;mso-line-height-rule:exactly">&nbsp;</div>
+<table width="100%" border="0" cellspacing="0" cellpadding="0" style="width:100%;border-collapse:collapse;margin:0 0 12pt 0"><tr>
+<td width="100%" style="border-top:1.5pt solid black;border-bottom:0.5pt solid black;margin:0 0 12pt 0;padding:0;height:2pt;font-size:1pt;line-height:2pt;mso-line-height-rule:exactly">&nbsp;</td>
+</tr></table>
 <p style="text-align:justify;line-height:1.3;margin:0 0 8pt 0">${escapeHtml(paragraph)}</p>
-<table class="memo-table"><thead><tr>${head}</tr></thead>
+<table class="memo-table" width="100%" border="1" cellspacing="0" cellpadding="2"><thead><tr>${head}</tr></thead>
 <tbody>${parcelRowsHtml(rows, district)}</tbody>
-<tfoot><tr><td colspan="9" style="text-align:right">${escapeHtml(words)}</td><td>${figure}</td></tr></tfoot>
+<tfoot><tr><td colspan="9" align="right" style="text-align:right">${escapeHtml(words)}</td><td>${figure}</td></tr></tfoot>
 </table>
 </div></body></html>`;
 }
