@@ -2,28 +2,32 @@
 // drawn three ways by render.js (the sheet on screen, its print, the Word
 // file). User text stays text here: the renderers escape it as they write.
 //
-//   documentModel({ page, blocks })          the document
+//   documentModel({ page, header, blocks })  the document; header: blocks the Word
+//                                            file repeats at the top of every page
+//                                            (the sheet shows them once, first)
 //     page: { paper: 'A4' | { width, height } (cm), margins: { top, right,
 //             bottom, left } (cm), firstTop (cm, the first page's top margin
 //             when it differs), binding (cm, added to the left margin) }
 //   Blocks (each a plain object with `kind`):
-//     paragraph(content, { align, indent, before, after, size, bold, lineHeight, colour })
+//     paragraph(content, { align, indent, left, before, after, size, bold, lineHeight, colour })
 //         align: 'left' | 'center' | 'right' | 'justify'; indent: first-line
-//         indent, any CSS length ('50px'); before/after: space (CSS lengths)
+//         indent, left: the whole paragraph's, any CSS length ('50px');
+//         before/after: space (CSS lengths; neither: the sheet's usual)
 //     heading(content, options)              a centred bold paragraph (size 16pt, underline)
 //     numberLine(left, right, { size, bold }) मि.नं. on the left, the date on the right, one line
 //     letterhead(lines, options)             lines: { gov, ministry, dept, office, addr }
 //         (or settings.js letterheadLines()); options as letterheadTableHtml
 //         (emblemSrc, sizes, bold, rule, rightLines, …)
-//     table(rows, { widths, headerRows, borders, size, align, padding, after, font })
+//     table(rows, { widths, headerRows, borders, size, align, valign, padding, before, after, className })
 //         widths: column widths in % (they should add up to 100); the first
 //         headerRows rows repeat at the top of a new page; borders: false for
 //         a layout table
-//     row(cells, { bold })  cell(content, { colspan, rowspan, align, valign, bold, width, header })
+//     row(cells, { bold, header })  cell(content, { colspan, rowspan, align, valign, bold, width, header, size, nowrap, background })
 //         a cell's content is runs, or a list of blocks (paragraph, table)
 //     pageBreak()
 //     signature(lines, { align, before })   names and posts under a signature, one per line
-//   Content (a paragraph's or a cell's) is runs: a string, a run, or a list of these
+//   Content (a paragraph's or a cell's) is runs (a line break in a run's text
+//   stays one): a string, a run, or a list of these
 //   (nested lists flatten; empty strings drop):
 //     run(text, { bold, colour, underline, size, italic })   bold(text, style)
 //     joinNepali(items)    "A, B र C" over items that are runs
@@ -75,7 +79,7 @@ export function joinRuns(items, separator) {
 
 const pick = (options, keys) => Object.fromEntries(keys.filter((k) => options[k] !== undefined).map((k) => [k, options[k]]));
 
-const PARAGRAPH_KEYS = ['align', 'indent', 'before', 'after', 'size', 'bold', 'lineHeight', 'colour', 'underline'];
+const PARAGRAPH_KEYS = ['align', 'indent', 'left', 'before', 'after', 'size', 'bold', 'lineHeight', 'colour', 'underline'];
 
 export const paragraph = (content, options = {}) => ({ kind: 'paragraph', runs: runsOf(content), ...pick(options, PARAGRAPH_KEYS) });
 
@@ -97,7 +101,7 @@ const blocksOrRuns = (content) => {
 
 export const cell = (content, options = {}) => ({
   kind: 'cell', ...blocksOrRuns(content),
-  ...pick(options, ['colspan', 'rowspan', 'align', 'valign', 'bold', 'width', 'header', 'size', 'nowrap']),
+  ...pick(options, ['colspan', 'rowspan', 'align', 'valign', 'bold', 'width', 'header', 'size', 'nowrap', 'background']),
 });
 
 const asCell = (value) => (value && value.kind === 'cell' ? value : cell(value));
@@ -112,7 +116,7 @@ export const table = (rows, options = {}) => ({
   widths: options.widths ?? [],
   headerRows: options.headerRows ?? 0,
   borders: options.borders !== false,
-  ...pick(options, ['size', 'align', 'padding', 'after', 'before', 'className']),
+  ...pick(options, ['size', 'align', 'valign', 'padding', 'after', 'before', 'className']),
 });
 
 export const pageBreak = () => ({ kind: 'pageBreak' });
@@ -123,11 +127,15 @@ export const signature = (lines, options = {}) => ({
 
 export const A4 = Object.freeze({ width: 21, height: 29.7 });
 
-export function documentModel({ page = {}, blocks = [] } = {}) {
+export function documentModel({ page = {}, header = [], blocks = [] } = {}) {
   const margins = { top: 2.54, right: 2.54, bottom: 2.54, left: 2.54, ...(page.margins ?? {}) };
   return {
     kind: 'document',
-    page: { paper: page.paper ?? 'A4', margins, firstTop: page.firstTop, binding: page.binding ?? 0 },
+    page: {
+      paper: page.paper ?? 'A4', margins, firstTop: page.firstTop, binding: page.binding ?? 0,
+      fontSize: page.fontSize ?? '12pt', paragraphAfter: page.paragraphAfter ?? '0',
+    },
+    header: (header ?? []).filter((block) => block && block.kind),
     blocks: (blocks ?? []).filter((block) => block && block.kind),
   };
 }

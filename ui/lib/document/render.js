@@ -2,7 +2,8 @@
 //
 //   renderSheetBlocks(doc)        the sheet's markup, one string per block (a
 //                                 page's sheet patches block by block, and a
-//                                 keystroke changes one text run of one block)
+//                                 keystroke changes one text run of one block);
+//                                 renderSheetBlock(block) one of them
 //   renderPrintCss(doc, { sheet }) the print rules: the paper, its margins on
 //                                 every page, table heads repeated, rows kept whole
 //   renderSheetHtml(doc, { sheet }) both in one HTML (a <style> and the blocks)
@@ -28,7 +29,8 @@ export const DOCUMENT_FONT = "Mukta, Kalimati, 'Nirmala UI', Mangal, sans-serif"
 // A "।" never starts a line: the space before it does not break.
 const glued = (text) => text.replace(/[ \t]+।/g, '\u00A0।');
 
-const textHtml = (text) => escapeHtml(glued(text));
+// A line break typed in a box stays a line break.
+const textHtml = (text) => escapeHtml(glued(text)).replace(/\r?\n/g, '<br>');
 
 function runHtml(r) {
   let html = textHtml(r.text);
@@ -58,11 +60,13 @@ function runsHtml(runs) {
 const css = (pairs) => pairs.filter(([, v]) => v !== undefined && v !== null && v !== '' && v !== false)
   .map(([k, v]) => `${k}:${v};`).join(' ');
 
-function paragraphStyle(p, { word = false } = {}) {
+function paragraphStyle(p) {
   return css([
     ['text-align', p.align],
     ['text-indent', p.indent],
-    ['margin', `${p.before ?? 0} 0 ${p.after ?? (word ? '0' : 0)} 0`],
+    // Without spacing of its own a paragraph takes the sheet's (or the Word file's) usual.
+    ['margin', p.before !== undefined || p.after !== undefined ? `${p.before ?? 0} 0 ${p.after ?? 0} 0` : undefined],
+    ['margin-left', p.left],
     ['font-size', p.size],
     ['font-weight', p.bold ? 'bold' : undefined],
     ['text-decoration', p.underline ? 'underline' : undefined],
@@ -73,7 +77,8 @@ function paragraphStyle(p, { word = false } = {}) {
 
 function paragraphHtml(p, mode) {
   const align = mode.word && p.align ? ` align="${p.align}"` : '';
-  return `<p${align} style="${escapeHtml(paragraphStyle(p, mode))}">${runsHtml(p.runs)}</p>`;
+  const style = paragraphStyle(p);
+  return `<p${align}${style ? ` style="${escapeHtml(style)}"` : ''}>${runsHtml(p.runs)}</p>`;
 }
 
 // Which columns each cell covers, rows and column spans counted.
@@ -112,10 +117,11 @@ function cellHtml(t, r, c, place, header, mode) {
     ['border', border],
     ['padding', t.padding ?? (t.borders ? '4px' : '0')],
     ['text-align', align],
-    ['vertical-align', c.valign ?? 'top'],
+    ['vertical-align', c.valign ?? t.valign ?? 'top'],
     ['font-size', c.size ?? t.size],
     ['font-weight', c.bold || r.bold || (tag === 'th') ? 'bold' : (t.borders ? undefined : 'normal')],
     ['white-space', c.nowrap ? 'nowrap' : undefined],
+    ['background', c.background],
     ['width', mode.word ? undefined : width],
     ['mso-border-alt', mode.word && t.borders ? 'solid windowtext .5pt' : undefined],
   ]);
@@ -123,7 +129,7 @@ function cellHtml(t, r, c, place, header, mode) {
     c.colspan > 1 ? ` colspan="${Number(c.colspan)}"` : '',
     c.rowspan > 1 ? ` rowspan="${Number(c.rowspan)}"` : '',
     mode.word && width ? ` width="${width}"` : '',
-    mode.word ? ` align="${align}" valign="${c.valign ?? 'top'}"` : '',
+    mode.word ? ` align="${align}" valign="${c.valign ?? t.valign ?? 'top'}"` : '',
     mode.word && c.nowrap ? ' nowrap' : '',
   ].join('');
   const inner = c.blocks ? c.blocks.map((b) => blockHtml(b, mode)).join('') : runsHtml(c.runs);
@@ -191,7 +197,12 @@ function blockHtml(block, mode) {
   }
 }
 
-export const renderSheetBlocks = (doc) => [...(doc.header ?? []), ...(doc.blocks ?? [])].map((block) => blockHtml(block, { word: false }));
+// Runs as the sheet writes them inside a paragraph or a cell.
+export const renderRunsHtml = (runs) => runsHtml(runs);
+
+export const renderSheetBlock = (block) => blockHtml(block, { word: false });
+
+export const renderSheetBlocks = (doc) => [...(doc.header ?? []), ...(doc.blocks ?? [])].map(renderSheetBlock);
 
 const cm = (value) => `${Math.round(Number(value || 0) * 1000) / 1000}cm`;
 
@@ -222,7 +233,7 @@ export function renderPrintCss(doc, { sheet = '#preview' } = {}) {
 export const renderSheetHtml = (doc, options = {}) =>
   `<style>${renderPrintCss(doc, options)}</style>${renderSheetBlocks(doc).join('')}`;
 
-export function renderWordHtml(doc, { title = '', size = '12pt' } = {}) {
+export function renderWordHtml(doc, { title = '' } = {}) {
   const page = doc.page;
   const m = margins(page);
   const paper = paperSize(page.paper);
@@ -232,9 +243,9 @@ export function renderWordHtml(doc, { title = '', size = '12pt' } = {}) {
     + `margin: ${cm(m.top)} ${cm(m.right)} ${cm(m.bottom)} ${cm(m.left)}; mso-header-margin: 0.5in; mso-footer-margin: 0.5in;`
     + `${header ? ' mso-header: h1;' : ''} mso-paper-source: 0; }\n`
     + 'div.Section1 { page: Section1; }\n'
-    + `body { font-family: ${DOCUMENT_FONT}; font-size: ${size}; }\n`
+    + `body { font-family: ${DOCUMENT_FONT}; font-size: ${page.fontSize}; }\n`
     + `table { font-family: ${DOCUMENT_FONT}; border-collapse: collapse; mso-table-lspace: 0pt; mso-table-rspace: 0pt; }\n`
-    + 'p { margin: 0; }\n'
+    + `p { margin: 0 0 ${page.paragraphAfter}; }\n`
     + 'thead { display: table-header-group; }\n'
     + 'tr { page-break-inside: avoid; }';
   const body = (doc.blocks ?? []).map((b) => blockHtml(b, mode)).join('\n');

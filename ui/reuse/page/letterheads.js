@@ -33,12 +33,13 @@ export const officeDistrictBoxes = (selector) => (hooks) => hooks.onStart(() => 
 });
 
 export const officeLetterhead = ({ fallback, ...table } = {}) => (hooks) => hooks.addToDoc((doc) => {
-  const { html, office } = doc.reuse('letterhead', [readStoredText(SETTINGS_KEY)], () => ({
-    html: officeLetterheadHtml(fallback, table), office: readOfficeSettings(fallback),
-  }));
+  const { html, office, block } = doc.reuse('letterhead', [readStoredText(SETTINGS_KEY)], () => {
+    const settings = readOfficeSettings(fallback);
+    return { html: officeLetterheadHtml(fallback, table), office: settings, block: letterhead(settings, table) };
+  });
   doc.letterhead = html;
   doc.office = office;
-  doc.letterheadBlock = letterhead(office, table);
+  doc.letterheadBlock = block;
   doc.emblem = table.emblemSrc ?? '';
 });
 

@@ -6,7 +6,7 @@
 //   modelWordExport(fileName, build, { title, button, failureMessage })
 //                                          the Word file drawn from the same model
 
-import { renderPrintCss, renderSheetBlocks, renderWordHtml } from '../../lib/document/render.js';
+import { renderPrintCss, renderSheetBlock, renderWordHtml } from '../../lib/document/render.js';
 import { wordExport } from './buttons.js';
 
 const PRINT_STYLE_ID = 'document-print';
@@ -24,10 +24,23 @@ function setPrintStyle(cssText) {
   style.textContent = cssText;
 }
 
-export const modelDocument = (build) => (doc) => {
-  const model = build(doc);
-  setPrintStyle(renderPrintCss(model, { sheet: doc.page.sheetSelector ?? '#preview' }));
-  return renderSheetBlocks(model);
+// A block the model kept from the last document (the same object) is not
+// drawn again: a keystroke in one field then writes out one block.
+export const modelDocument = (build) => {
+  const drawn = new WeakMap();
+  const draw = (block) => {
+    let html = drawn.get(block);
+    if (html === undefined) {
+      html = renderSheetBlock(block);
+      drawn.set(block, html);
+    }
+    return html;
+  };
+  return (doc) => {
+    const model = build(doc);
+    setPrintStyle(renderPrintCss(model, { sheet: doc.page.sheetSelector ?? '#preview' }));
+    return [...model.header, ...model.blocks].map(draw);
+  };
 };
 
 export const modelWordExport = (fileName, build, { title = '', ...options } = {}) => wordExport({
