@@ -119,15 +119,12 @@ const PAGES = {
 const NARROW = 'tables sized only by style: Writer draws them narrow';
 const SQUEEZED = 'number line squeezed to the left, its date not at the right margin';
 const STACKED = 'the narrow tables wrap their heads, which then read out of order';
+// The printout's own text as poppler orders it: a narrow first column under
+// the number line (or under a heading) is read as a block of its own.
+const PRINT_ORDER = 'poppler reads the printout\'s first table column as a block apart, so its order differs from the file\'s';
 const TODO = {
-  namsari_tippani: { letterhead: `letterhead ${NARROW}`, tables: NARROW, numberLine: SQUEEZED, text: STACKED },
-  pratilipi_purja: { letterhead: `letterhead ${NARROW}`, tables: NARROW, numberLine: SQUEEZED, text: STACKED },
-  sansodhan_tippani: {
-    letterhead: `letterhead ${NARROW}`, tables: NARROW, numberLine: 'number line laid out with flex, which Writer drops', text: STACKED,
-  },
-  'jagga darta sifaris': {
-    tables: NARROW, fonts: 'the form names Kalimati alone: without it Writer draws in DejaVu Sans', text: STACKED,
-  },
+  sansodhan_tippani: { text: PRINT_ORDER },
+  'jagga darta sifaris': { text: PRINT_ORDER },
   'adalat Dakhila Kharej': {
     letterhead: 'the shared letterhead is laid out with flex: off-centre in Writer', tables: NARROW,
     numberLine: 'number line squeezed, its date wrapped mid-number', dates: 'the number line\'s date wraps mid-number', text: STACKED,
@@ -295,7 +292,9 @@ describe('Word files read by LibreOffice Writer, set against the printout', () =
           const words = first.words;
           const left = Math.min(...words.map((w) => w.xMin));
           const right = Math.max(...words.map((w) => w.xMax));
-          const line = words.filter((w) => office.split(' ').includes(w.text));
+          // The office line's own words: the district may also open a paragraph below.
+          const opening = words.find((w) => w.text === office.split(' ')[0]);
+          const line = words.filter((w) => office.split(' ').includes(w.text) && Math.abs(w.yMax - opening.yMax) < 3);
           const centre = (Math.min(...line.map((w) => w.xMin)) + Math.max(...line.map((w) => w.xMax))) / 2;
           assert.ok(Math.abs(centre - (left + right) / 2) < (right - left) * 0.05,
             `office line centred at ${centre.toFixed(0)} on a text ${left.toFixed(0)}–${right.toFixed(0)}`);
