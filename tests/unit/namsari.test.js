@@ -105,6 +105,16 @@ describe('parties table', () => {
     ]);
   });
 
+  it('writes the two lists as one table in the Word file, the shorter ending in one blank cell', () => {
+    const word = renderWordHtml(documentModel({ blocks: [partiesTable([app('राम')], [dead('हरि'), dead('गीता'), dead('श्याम')])] }));
+    assert.equal(word.match(/<table\b/g).length, 1);
+    const rows = [...word.matchAll(/<tr>(.*?)<\/tr>/g)].map((m) => m[1]);
+    assert.deepEqual(rows.map(plain), ['सि.नं. निवेदकको नाम थर बाबुको नाम बाजेको नाम मृतकको नाम नाता मृत्यु मिति',
+      '१ राम राम-बाबु राम-बाजे हरि बाबु २०८०।०१।०१', 'गीता बाबु २०८०।०१।०१', 'श्याम बाबु २०८०।०१।०१']);
+    assert.match(rows[0], /<th width="23\.4%"[^>]*>निवेदकको नाम थर<\/th>.*<th width="14%"[^>]*>मृतकको नाम<\/th>/);
+    assert.match(rows[2], /^<td colspan="4" rowspan="2" width="65%"[^>]*><\/td><td/);
+  });
+
   it('keeps a renouncing applicant in the table but not among the heirs', () => {
     const apps = [app('राम'), app('श्याम', 'son', { renounce: true }), app('सीता', 'wife')];
     assert.ok(plain(partiesTableHtml(apps, [])).includes('२ श्याम'));
@@ -305,16 +315,14 @@ describe('records made safe and the Word file', () => {
     assert.equal(memoFileName([]), 'नामसारी_टिप्पणी_विवरण.doc');
   });
 
-  it('writes the Word file from the memo: the print margins, every table full width, the parties side by side', () => {
+  it('writes the Word file from the memo: the print margins, every table full width, the parties in one table', () => {
     const word = renderWordHtml(memoModel({
       district: 'सिन्धुपाल्चोक', state: state({ apps: [app('राम')], mrtks: [dead('हरि')], lands: GROUPS }), inputs: { in_mn: '८९', in_dt: '२०८१।०३।२०' },
     }));
     assert.match(word, /@page Section1 \{ size: 21cm 29\.7cm; margin: 1\.5cm 1\.27cm 1\.5cm 2\.54cm;/);
     const tables = word.match(/<table\b[^>]*>/g);
-    assert.equal(tables.length, 5, 'letterhead, number line, the parties and its two lists');
+    assert.equal(tables.length, 3, 'letterhead, number line, the parties in one table');
     for (const tag of tables) assert.match(tag, /\swidth="100%"/, tag);
-    assert.match(word, /<td width="65%"[^>]*><table class="doc-table"/);
-    assert.match(word, /<td width="35%"[^>]*><table class="doc-table"/);
     assert.match(word, /<td width="50%" align="right" nowrap[^>]*>मिति: २०८१।०३।२०<\/td>/);
   });
 });

@@ -24,6 +24,7 @@
 //         a layout table
 //     row(cells, { bold, header })  cell(content, { colspan, rowspan, align, valign, bold, width, header, size, nowrap, background })
 //         a cell's content is runs, or a list of blocks (paragraph, table)
+//     sideBySide(blocks, { widths, gap })  blocks next to each other (widths in %)
 //     pageBreak()
 //     signature(lines, { align, before })   names and posts under a signature, one per line
 //   Content (a paragraph's or a cell's) is runs (a line break in a run's text
@@ -117,6 +118,13 @@ export const table = (rows, options = {}) => ({
   headerRows: options.headerRows ?? 0,
   borders: options.borders !== false,
   ...pick(options, ['size', 'align', 'valign', 'padding', 'after', 'before', 'className']),
+});
+
+// Blocks side by side, each in its share of the width (%). Tables side by
+// side are one table in the Word file: a word processor stacks tables
+// nested in a layout table one under the other.
+export const sideBySide = (blocks, { widths = [], gap = '6px', after } = {}) => ({
+  kind: 'columns', blocks: (blocks ?? []).filter((block) => block && block.kind), widths, gap, ...(after !== undefined ? { after } : {}),
 });
 
 export const pageBreak = () => ({ kind: 'pageBreak' });

@@ -121,6 +121,7 @@ function cellHtml(t, r, c, place, header, mode) {
     ['font-size', c.size ?? t.size],
     ['font-weight', c.bold || r.bold || (tag === 'th') ? 'bold' : (t.borders ? undefined : 'normal')],
     ['white-space', c.nowrap ? 'nowrap' : undefined],
+    ['overflow-wrap', mode.word ? undefined : 'break-word'],
     ['background', c.background],
     ['width', mode.word ? undefined : width],
     ['mso-border-alt', mode.word && t.borders ? 'solid windowtext .5pt' : undefined],
@@ -144,9 +145,14 @@ function tableHtml(t, mode) {
     ? `<thead>${t.rows.slice(0, headCount).map((r, ri) => rowHtml(r, ri, true)).join('')}</thead>`
     : '';
   const body = `<tbody>${t.rows.slice(headCount).map((r, i) => rowHtml(r, i + headCount, false)).join('')}</tbody>`;
+  // With its column widths given, the table keeps them whatever its text, as
+  // the word processor does: the sheet, the print and the file wrap alike.
+  const columns = Math.max(0, ...places.map((cells) => cells.reduce((n, p) => Math.max(n, p.at + p.span), 0)));
+  const fixed = t.widths.length > 0 && t.widths.length === columns;
   const style = css([
     ['width', '100%'],
     ['border-collapse', 'collapse'],
+    ['table-layout', fixed ? 'fixed' : undefined],
     ['margin', `${t.before ?? 0} 0 ${t.after ?? (t.borders ? '10px' : 0)} 0`],
     ['font-size', t.size],
     ['font-family', mode.word ? DOCUMENT_FONT : undefined],
@@ -157,16 +163,56 @@ function tableHtml(t, mode) {
   const attrs = mode.word
     ? ` width="100%" border="${t.borders ? 1 : 0}" cellspacing="0" cellpadding="${t.borders ? 4 : 0}"`
     : '';
-  return `<table class="${escapeHtml(className)}"${attrs} style="${escapeHtml(style)}">${head}${body}</table>`;
+  const cols = fixed
+    ? `<colgroup>${t.widths.map((w) => (mode.word ? `<col width="${Number(w)}%">` : `<col style="width:${Number(w)}%;">`)).join('')}</colgroup>`
+    : '';
+  return `<table class="${escapeHtml(className)}"${attrs} style="${escapeHtml(style)}">${cols}${head}${body}</table>`;
+}
+
+// Tables side by side as one table: row i of each next to the others, the
+// shorter ones ending in one blank cell over the rows they lack.
+function mergedTable(tables, shares) {
+  const count = Math.max(...tables.map((t) => t.rows.length));
+  const columnsOf = (t) => Math.max(1, t.widths.length || Math.max(...t.rows.map((r) => r.cells.length)));
+  const rows = Array.from({ length: count }, (_, i) => ({
+    kind: 'row',
+    cells: tables.flatMap((t) => {
+      if (i < t.rows.length) return t.rows[i].cells.map((c) => (t.rows[i].header || i < t.headerRows ? { ...c, header: true } : c));
+      return i === t.rows.length ? [{ kind: 'cell', runs: [], colspan: columnsOf(t), rowspan: count - t.rows.length }] : [];
+    }),
+  }));
+  const widths = tables.flatMap((t, k) => {
+    const own = t.widths.length ? t.widths : Array(columnsOf(t)).fill(100 / columnsOf(t));
+    return own.map((w) => Math.round(Number(w) * Number(shares[k] ?? 100 / tables.length)) / 100);
+  });
+  return { ...tables[0], rows, widths, headerRows: Math.min(...tables.map((t) => t.headerRows)) };
+}
+
+function columnsHtml(block, mode) {
+  const { blocks, widths } = block;
+  if (mode.word && blocks.length > 1 && blocks.every((b) => b.kind === 'table')) {
+    return tableHtml(mergedTable(blocks, widths), mode);
+  }
+  const cellStyle = (i) => css([
+    ['width', widths[i] !== undefined ? `${widths[i]}%` : undefined], ['vertical-align', 'top'], ['border', 'none'], ['padding', '0'],
+    ['padding-right', i < blocks.length - 1 ? block.gap : undefined],
+  ]);
+  const attrs = mode.word ? ' width="100%" border="0" cellspacing="0" cellpadding="0"' : '';
+  const style = css([['width', '100%'], ['border', 'none'], ['border-collapse', 'collapse'], ['margin-bottom', block.after]]);
+  return `<table class="doc-columns"${attrs} style="${escapeHtml(style)}"><tr>${blocks.map((b, i) =>
+    `<td${mode.word && widths[i] !== undefined ? ` width="${widths[i]}%"` : ''} style="${escapeHtml(cellStyle(i))}">${blockHtml(b, mode)}</td>`).join('')}</tr></table>`;
 }
 
 function numberLineHtml(n, mode) {
+  // The weight and size stand on the cells too: a word processor does not
+  // hand a table's down to them.
+  const weight = n.bold === false ? 'normal' : 'bold';
   const cellStyle = (align) => css([
     ['border', 'none'], ['padding', '0'], ['text-align', align], ['white-space', 'nowrap'], ['vertical-align', 'top'],
-    ['width', mode.word ? undefined : '50%'],
+    ['width', mode.word ? undefined : '50%'], ['font-weight', weight], ['font-size', n.size],
   ]);
   const font = css([
-    ['font-weight', n.bold === false ? 'normal' : 'bold'], ['font-size', n.size],
+    ['font-weight', weight], ['font-size', n.size],
     ['font-family', mode.word ? DOCUMENT_FONT : undefined],
   ]);
   const style = css([['width', '100%'], ['border-collapse', 'collapse'], ['margin', `${n.before ?? '10px'} 0 ${n.after ?? '10px'} 0`]]);
@@ -191,6 +237,7 @@ function blockHtml(block, mode) {
     case 'table': return tableHtml(block, mode);
     case 'numberLine': return numberLineHtml(block, mode);
     case 'letterhead': return letterheadTableHtml(block.lines, { ...block.options, attributes: mode.word });
+    case 'columns': return columnsHtml(block, mode);
     case 'pageBreak': return mode.word ? WORD_PAGE_BREAK : '<div class="doc-page-break" style="break-after:page; page-break-after:always;"></div>';
     case 'signature': return signatureHtml(block, mode);
     default: return '';
@@ -244,7 +291,8 @@ export function renderWordHtml(doc, { title = '' } = {}) {
     + `${header ? ' mso-header: h1;' : ''} mso-paper-source: 0; }\n`
     + 'div.Section1 { page: Section1; }\n'
     + `body { font-family: ${DOCUMENT_FONT}; font-size: ${page.fontSize}; }\n`
-    + `table { font-family: ${DOCUMENT_FONT}; border-collapse: collapse; mso-table-lspace: 0pt; mso-table-rspace: 0pt; }\n`
+    // Tables do not take the body's text size in a word processor.
+    + `table { font-family: ${DOCUMENT_FONT}; font-size: ${page.fontSize}; border-collapse: collapse; mso-table-lspace: 0pt; mso-table-rspace: 0pt; }\n`
     + `p { margin: 0 0 ${page.paragraphAfter}; }\n`
     + 'thead { display: table-header-group; }\n'
     + 'tr { page-break-inside: avoid; }';

@@ -27,7 +27,7 @@ import { BLANK_MARK, nepaliJoin, toNepali } from '../../lib/core/nepali.js';
 import { groupParcels, parcelList } from '../../lib/entries/parcel-groups.js';
 import { wordFileName } from '../../lib/document/word.js';
 import {
-  bold, cell, documentModel, heading, joinNepali, joinRuns, letterhead, numberLine, paragraph, row, runsOf, table,
+  bold, documentModel, heading, joinNepali, joinRuns, letterhead, numberLine, paragraph, row, runsOf, sideBySide, table,
 } from '../../lib/document/model.js';
 import { renderSheetBlocks } from '../../lib/document/render.js';
 import { LETTERHEAD_FALLBACK } from '../../lib/records/settings.js';
@@ -253,12 +253,12 @@ const WIFE_HEAD = ['सि.नं.', 'निवेदकको नाम थर'
 const DECEASED_HEAD = ['मृतकको नाम', 'नाता', 'मृत्यु मिति'];
 const headRow = (labels) => row(labels, { header: true });
 const blankRow = (count) => row(Array(count).fill(BLANK_MARK));
-const PARTY_TABLE = { size: '13pt', padding: '1px', after: '10px' };
+const PARTY_TABLE = { size: '13pt', padding: '1px', after: '10px', headerRows: 1 };
 
 // Father's side first, then husband's side, serials running on. With no
 // applicant or no deceased person a row of blank marks stands in, so the
-// printed copy can be completed by hand. The two lists stand side by side,
-// 65 % and 35 % of the width.
+// printed copy can be completed by hand. The deceased persons stand to the
+// right of the applicants, 65 % and 35 % of the width.
 export function partiesTable(apps, mrtks) {
   const sons = apps.filter((a) => a.type !== 'wife');
   const wives = apps.filter((a) => a.type === 'wife');
@@ -269,10 +269,10 @@ export function partiesTable(apps, mrtks) {
   if (wives.length) left.push(headRow(WIFE_HEAD), ...rows(wives));
   if (!apps.length) left = [headRow(SON_HEAD), blankRow(4)];
   const right = [headRow(DECEASED_HEAD), ...(mrtks.length ? mrtks.map((m) => row([m.name, m.rel, m.dt])) : [blankRow(3)])];
-  return table([[
-    cell([table(left, { ...PARTY_TABLE, widths: [12, 36, 26, 26] })]),
-    cell([table(right, { ...PARTY_TABLE, widths: [44, 24, 32] })]),
-  ]], { widths: [65, 35], borders: false, className: 'parties' });
+  return sideBySide([
+    table(left, { ...PARTY_TABLE, widths: [12, 36, 26, 26] }),
+    table(right, { ...PARTY_TABLE, widths: [40, 25, 35] }),
+  ], { widths: [65, 35] });
 }
 
 // ---- paragraphs ---------------------------------------------------------------
@@ -371,7 +371,7 @@ export function decisionBlocks(doc) {
 
 // Print: A4, 1.5 cm above and below on every page but the first, which starts
 // at the paper's top, 2.54 cm at the left for binding. The Word file keeps the same.
-export const PAGE = Object.freeze({ paper: 'A4', margins: { top: 1.5, right: 1.27, bottom: 1.5, left: 2.54 }, firstTop: 0.5 });
+export const PAGE = Object.freeze({ paper: 'A4', margins: { top: 1.5, right: 1.27, bottom: 1.5, left: 2.54 }, firstTop: 0.5, fontSize: '14pt' });
 
 /**
  * doc: { letterheadBlock (the office letterhead as a model block), district, state, inputs,

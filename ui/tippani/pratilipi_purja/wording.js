@@ -155,7 +155,7 @@ export const LETTERHEAD_OPTIONS = Object.freeze({
 
 // The sheet's own margins, the 2.54 cm binding margin at the left, kept on
 // every printed page and in the Word file.
-export const PAGE = Object.freeze({ paper: 'A4', margins: { top: 1.5, right: 1.27, bottom: 1.5, left: 2.54 } });
+export const PAGE = Object.freeze({ paper: 'A4', margins: { top: 1.5, right: 1.27, bottom: 1.5, left: 2.54 }, fontSize: '14pt' });
 
 export const letterheadBlock = (storedSettings, emblemSrc = '') =>
   letterhead(officeSettings(storedSettings, FALLBACK_OFFICE), { ...LETTERHEAD_OPTIONS, emblemSrc });

@@ -186,7 +186,7 @@ export const LETTERHEAD_OPTIONS = Object.freeze({
 
 // The margins belong to every printed page (and the Word file's pages), not
 // only to the sheet's first.
-export const PAGE = Object.freeze({ paper: 'A4', margins: { top: 1.5, right: 1.27, bottom: 1.5, left: 3.05 } });
+export const PAGE = Object.freeze({ paper: 'A4', margins: { top: 1.5, right: 1.27, bottom: 1.5, left: 3.05 }, fontSize: '14pt' });
 
 export const letterheadBlock = (storedSettings, emblemSrc = '') =>
   letterhead(officeSettings(storedSettings, FALLBACK_OFFICE), { ...LETTERHEAD_OPTIONS, emblemSrc });
