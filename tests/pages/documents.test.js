@@ -116,12 +116,10 @@ const PAGES = {
 };
 
 // Faults the Word files still have, by page and check.
-const SIDE_BY_SIDE = 'the parties and deceased tables, side by side in print, stack in Writer';
 // The tabbed pages word their Word file apart from the sheet (the order's
 // title, the statement's ending, the letter's subject, blanks for the paper).
 const EXPORT_WORDING = 'the Word file keeps its own wording of the order, statement and subject';
 const TODO = {
-  namsari_tippani: { tables: SIDE_BY_SIDE, text: SIDE_BY_SIDE },
   'jagga darta sifaris': { text: 'the form\'s table cells wrap otherwise than in print, so their rows read in another order' },
   'template.html': { text: 'Writer shares the table\'s columns out evenly: longer heads and cells wrap where the print keeps them whole' },
   'namsari suchana aades': { text: EXPORT_WORDING },
