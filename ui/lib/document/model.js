@@ -62,20 +62,16 @@ export function runsOf(content) {
 
 // "A, B र C" with each item kept as its runs (one item: itself).
 export function joinNepali(items) {
-  const list = (items ?? []).filter((item) => runsOf(item).length);
-  if (list.length <= 1) return runsOf(list);
-  const out = [];
-  list.forEach((item, i) => {
-    if (i > 0) out.push(i === list.length - 1 ? ' र ' : ', ');
-    out.push(item);
-  });
-  return runsOf(out);
+  const list = (items ?? []).map(runsOf).filter((item) => item.length);
+  if (list.length <= 1) return list.flat();
+  return list.flatMap((item, i) => (i === 0 ? item : [run(i === list.length - 1 ? ' र ' : ', '), ...item]));
 }
 
 // Runs joined by a separator (", ", " तथा ").
 export function joinRuns(items, separator) {
-  const list = (items ?? []).filter((item) => runsOf(item).length);
-  return runsOf(list.flatMap((item, i) => (i ? [separator, item] : [item])));
+  const list = (items ?? []).map(runsOf).filter((item) => item.length);
+  const between = runsOf(separator);
+  return list.flatMap((item, i) => (i ? [...between, ...item] : item));
 }
 
 const pick = (options, keys) => Object.fromEntries(keys.filter((k) => options[k] !== undefined).map((k) => [k, options[k]]));

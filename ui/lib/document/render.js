@@ -45,16 +45,21 @@ function runHtml(r) {
 // Neighbouring runs of the same style are written as one, so the markup
 // does not depend on how the wording happened to split its text.
 function runsHtml(runs) {
-  const merged = [];
+  let html = '';
+  let last = null;
+  let text = '';
+  const sameStyle = (a, b) => a.bold === b.bold && a.colour === b.colour && a.underline === b.underline
+    && a.size === b.size && a.italic === b.italic;
   for (const r of runs ?? []) {
-    const last = merged.at(-1);
-    if (last && ['bold', 'colour', 'underline', 'size', 'italic'].every((k) => last[k] === r[k])) {
-      merged[merged.length - 1] = { ...last, text: last.text + r.text };
+    if (last && sameStyle(last, r)) {
+      text += r.text;
     } else {
-      merged.push(r);
+      if (last) html += runHtml({ ...last, text });
+      last = r;
+      text = r.text;
     }
   }
-  return merged.map(runHtml).join('');
+  return last ? html + runHtml({ ...last, text }) : html;
 }
 
 const css = (pairs) => pairs.filter(([, v]) => v !== undefined && v !== null && v !== '' && v !== false)

@@ -12,16 +12,19 @@ import { wordExport } from './buttons.js';
 const PRINT_STYLE_ID = 'document-print';
 
 // The print rules follow the model's page settings; they are written again
-// only when those change, so typing does not restyle the page.
+// only when those change, so typing does not restyle the page (nor read the
+// style element back).
+let printStyleText = null;
 function setPrintStyle(cssText) {
+  if (cssText === printStyleText) return;
   let style = document.getElementById(PRINT_STYLE_ID);
-  if (style?.textContent === cssText) return;
   if (!style) {
     style = document.createElement('style');
     style.id = PRINT_STYLE_ID;
     document.head.append(style);
   }
   style.textContent = cssText;
+  printStyleText = cssText;
 }
 
 // A block the model kept from the last document (the same object) is not
