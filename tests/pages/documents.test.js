@@ -24,8 +24,14 @@ const SETTINGS = JSON.stringify({
 const DATE = '२०८१।०३।२०';
 const NUMBER = '८९';
 
-const tabbed = (address) => ({
+// The tabbed pages word their Word file apart from the sheet, as their
+// wording modules have it: `wording` lists those places as (print → Word)
+// pairs, the order's title, the statement's ending, the letter's subject and
+// addressee and the shorter signature line; every other line is compared as it stands.
+const tabbed = (address, wording) => ({
   address,
+  wording,
+  cells: true,
   tabs: ['#btn_aadesh', '#btn_suchana', '#btn_chithi'],
   numberLines: [{ left: 'सङ्ख्या:', right: true }],
   async fill(page) {
@@ -111,19 +117,23 @@ const PAGES = {
     },
     numberLines: [],
   },
-  'namsari suchana aades': tabbed('/tippani/namsari suchana aades/'),
-  sansodhan: tabbed('/tippani/sansodhan/'),
+  'namsari suchana aades': tabbed('/tippani/namsari suchana aades/', [
+    ['बाट जारी भएको हकदावी सम्बन्धी आदेश', 'बाट जारी भएको आदेश'],
+    ['को सिफारिसबाट लेखि आएकोमा ', 'को सिफारिसबाट लेखि आएको ।'],
+    ['पठाइदिनुहुन सम्बन्धमा', 'पठाइदिने सम्बन्धमा'],
+    ['। प्रस्तुत विषयमा', 'प्रस्तुत विषयमा'],
+    ['.'.repeat(34), '.'.repeat(25)],
+  ]),
+  sansodhan: tabbed('/tippani/sansodhan/', [
+    ['.'.repeat(35), '.'.repeat(25)],
+  ]),
 };
 
 // Faults the Word files still have, by page and check.
-// The tabbed pages word their Word file apart from the sheet (the order's
-// title, the statement's ending, the letter's subject, blanks for the paper).
-const EXPORT_WORDING = 'the Word file keeps its own wording of the order, statement and subject';
 const TODO = {
   'jagga darta sifaris': { text: 'the form\'s table cells wrap otherwise than in print, so their rows read in another order' },
   'template.html': { text: 'Writer shares the table\'s columns out evenly: longer heads and cells wrap where the print keeps them whole' },
-  'namsari suchana aades': { text: EXPORT_WORDING },
-  sansodhan: { text: EXPORT_WORDING },
+  sansodhan: { text: 'the signature stands beside the copy-to list on lines of its own, between the lines of the list\'s first entry as Writer wraps it' },
 };
 
 // ZELVOR_DOCUMENTS="sansodhan;template.html" checks only the pages named.
@@ -180,14 +190,88 @@ async function convertAll(folder, docs) {
 const squeeze = (text) => text.replace(/\s+/g, '');
 const occurrences = (text, part) => text.split(part).length - 1;
 
+// Columns of blank between two cells, wider than justified text leaves.
+const WIDE_GAP = 6;
+
+// A page's -layout text read cell by cell. A line where two runs of text
+// stand apart opens a row of two cells split at the widest gap; the lines
+// above and below that keep to either side belong to the row, and each cell
+// is read top to bottom before the one to its right, so that a cell that
+// wraps otherwise, or stands higher or lower beside its neighbour, reads the
+// same. A run that starts inside the gap (a centred heading) ends the row,
+// and a row takes in no line above a blank one.
+function readByCells(pageText) {
+  const lines = pageText.split('\n')
+    .map((line) => [...line.matchAll(/\S+(?: \S+)*/g)].map((m) => ({ from: m.index, to: m.index + m[0].length, text: m[0] })));
+  // The gap [a, b] left after the line is placed in it, or null.
+  const place = (runs, [a, b], founder, above) => {
+    for (const r of runs) {
+      if (r.from < a) {
+        if (r.from > founder[0].from + 4) return null;
+        a = Math.max(a, r.to + 1);
+      } else if (r.from < (a + b) / 2 || (above && Math.abs(r.from - founder.at(-1).from) > 4)) return null;
+    }
+    return a <= b ? [a, b] : null;
+  };
+  const out = [];
+  let single = 0; // lines at the end of `out` read on their own
+  let i = 0;
+  while (i < lines.length) {
+    const runs = lines[i];
+    // A blank line ends what a row may take in from above.
+    if (!runs.length) { single = 0; i += 1; continue; }
+    let gap = null;
+    for (let k = 1; k < runs.length; k += 1) {
+      if (runs[k].from - runs[k - 1].to >= WIDE_GAP && (!gap || runs[k].from - runs[k - 1].to > gap[1] - gap[0] + 2)) {
+        gap = [runs[k - 1].to + 1, runs[k].from - 1];
+      }
+    }
+    if (!gap) { out.push(runs.map((r) => r.text).join(' ')); single += 1; i += 1; continue; }
+    const row = [runs];
+    for (; single > 0; single -= 1) {
+      const kept = place(lines[i - row.length], gap, runs, true);
+      if (!kept) break;
+      gap = kept;
+      row.unshift(lines[i - row.length]);
+      out.pop();
+    }
+    single = 0;
+    for (i += 1; i < lines.length; i += 1) {
+      if (!lines[i].length) continue;
+      const kept = place(lines[i], gap, runs, false);
+      if (!kept) break;
+      gap = kept;
+      row.push(lines[i]);
+    }
+    const side = (r) => (r.from < gap[0] ? 0 : 1);
+    for (const cell of [0, 1]) {
+      const text = row.map((rr) => rr.filter((r) => side(r) === cell).map((r) => r.text).join(' ')).filter(Boolean);
+      if (text.length) out.push(text.join('\n'));
+    }
+  }
+  return out;
+}
+
 // Pieces of the printout that the Word file's text lacks or holds out of
-// order. Both are read row by row as the pages show them; a piece is a row's
-// run of text up to a wide gap (a table cell, or a line of a paragraph),
-// blanks removed, and is looked for in the Word file's rows run together,
-// so that a paragraph may wrap differently but must read the same.
-function linesOutOfPlace(printTexts, wordText) {
-  const word = squeeze(wordText);
-  const lines = printTexts.join('\n').split(/\n| {2,}/).map(squeeze).filter(Boolean);
+// order. Both are read row by row as the pages show them, or with `cells`
+// cell by cell (pages whose cells stand beside text that wraps otherwise);
+// a piece is a line of a cell or paragraph, blanks removed, and is looked for in the Word
+// file's text run together, so that a paragraph or a cell may wrap
+// differently but must read the same. `wording` pairs (print → Word) are the
+// places where the Word file is worded apart from the sheet on purpose: the
+// Word file's text is read back in the print's wording there, and each pair
+// must be found, so the table cannot outlive the wording it stands for.
+function linesOutOfPlace(printPages, wordPages, { wording = [], cells = false } = {}) {
+  const read = (page) => (cells ? readByCells(page) : page.split(/\n| {2,}/));
+  let word = squeeze(wordPages.flatMap(read).join(''));
+  for (const [printed, worded] of wording) {
+    // A run of dots stands whole: not part of a longer one.
+    const text = squeeze(worded);
+    const at = new RegExp(`${text.startsWith('.') ? '(?<!\\.)' : ''}${text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}${text.endsWith('.') ? '(?!\\.)' : ''}`, 'g');
+    assert.match(word, at, `the Word file words "${worded}"`);
+    word = word.replace(at, squeeze(printed));
+  }
+  const lines = printPages.flatMap(read).join('\n').split('\n').map(squeeze).filter(Boolean);
   // Each line's place in the Word text (its first after the line before, else
   // its first at all), then the longest run of lines whose places rise: the
   // rest are missing or moved.
@@ -264,7 +348,7 @@ describe('Word files read by LibreOffice Writer, set against the printout', () =
           file,
           pages: await pdfWords(file),
           text: (await pdfText(file)).join('\n'),
-          layoutText: (await pdfText(file, { layout: true })).join('\n'),
+          layoutPages: await pdfText(file, { layout: true }),
           printTexts: (await Promise.all(printFiles.map(pdfText))).flat(),
           printLayout: (await Promise.all(printFiles.map((f) => pdfText(f, { layout: true })))).flat(),
         };
@@ -335,8 +419,8 @@ describe('Word files read by LibreOffice Writer, set against the printout', () =
       });
 
       test('the same paragraphs in the same order as the printout', { todo: todo.text }, async () => {
-        const { printLayout, layoutText } = await read();
-        assert.deepEqual(linesOutOfPlace(printLayout, layoutText), []);
+        const { printLayout, layoutPages } = await read();
+        assert.deepEqual(linesOutOfPlace(printLayout, layoutPages, spec), []);
       });
     });
   }
