@@ -132,7 +132,7 @@ const PAGES = {
 // Faults the Word files still have, by page and check.
 const TODO = {
   'jagga darta sifaris': { text: 'the form\'s table cells wrap otherwise than in print, so their rows read in another order' },
-  'template.html': { text: 'Writer shares the table\'s columns out evenly: longer heads and cells wrap where the print keeps them whole' },
+  'template.html': { text: 'Writer lays the table\'s columns out by its own measure, not the cell widths given: the two-word heads and the area wrap where the print keeps them whole' },
   sansodhan: { text: 'the signature stands beside the copy-to list on lines of its own, between the lines of the list\'s first entry as Writer wraps it' },
 };
 

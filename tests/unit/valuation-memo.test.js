@@ -292,7 +292,11 @@ describe('table and Word file', () => {
     assert.match(html, /font-size:17pt;line-height:20pt"><b>कार्यालय &lt;x&gt;<\/b>/);
     assert.match(html, /<img src="data:image\/jpeg;base64,AAAA" width="75" height="75"/);
     assert.match(html, /क &amp; ख/);
-    assert.match(html, /जम्मा : एक लाख पचास हजार रूपैँया मात्र<\/td><td>१,५०,०००<\/td>/);
+    assert.match(html, /जम्मा : एक लाख पचास हजार रूपैँया मात्र<\/td><td style="font-size:12\.5pt;[^"]*">१,५०,०००<\/td>/);
+    // Writer drops the style sheet's cell rules: every cell carries the size, every head its width.
+    const table = html.slice(html.indexOf('<table class="memo-table"'));
+    assert.equal(table.match(/<t[hd][ >]/g).length, table.match(/<t[hd] [^>]*font-size:12\.5pt/g).length);
+    assert.equal(table.match(/<th width="\d+%"/g).length, 10);
     // Widths and borders as attributes, which Writer honours (it ignores them in a style).
     assert.equal(html.match(/<table width="100%"/g).length, 2);
     assert.match(html, /<table class="memo-table" width="100%" border="1"/);

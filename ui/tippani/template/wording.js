@@ -310,7 +310,7 @@ const areaHtml = (areaStr) => {
  * Body rows of the parcel table as HTML, user text escaped. With `actions`
  * each row ends in a "✕" button carrying its index in data-index.
  */
-export function parcelRowsHtml(rows, district, { actions = false } = {}) {
+export function parcelRowsHtml(rows, district, { actions = false, cellAttributes = '' } = {}) {
   return rows.map((row, index) => {
     const cells = [
       toNepali(index + 1),
@@ -323,7 +323,7 @@ export function parcelRowsHtml(rows, district, { actions = false } = {}) {
       escapeHtml(row.cat),
       formatNepaliNumber(row.price),
       formatNepaliNumber(row.minValue),
-    ].map((cell) => `<td>${cell}</td>`);
+    ].map((cell) => `<td${cellAttributes}>${cell}</td>`);
     if (actions) {
       cells.push(`<td class="no-print"><button type="button" class="del-parcel" data-index="${index}" aria-label="मेटाउनुहोस्">✕</button></td>`);
     }
@@ -334,6 +334,12 @@ export function parcelRowsHtml(rows, district, { actions = false } = {}) {
 export const TABLE_HEADINGS = Object.freeze([
   'क्र.सं.', 'जिल्ला', 'साविक गा.वि.स.', 'वडा', 'कि.नं.', 'क्षेत्रफल', 'घरबाटो', 'वर्गिकरण', 'मूल्य प्रति रोपनी', 'न्युनतम मूल्य',
 ]);
+
+// The columns' shares of the Word table as the printout lays them out.
+// Writer shares columns without widths out evenly, which wraps the longer
+// heads and the area that the printout keeps on one line.
+const WORD_COLUMN_WIDTHS = Object.freeze([6, 8, 16, 5, 7, 11, 10, 10, 15, 12]);
+const WORD_CELL_STYLE = 'font-size:12.5pt;line-height:1.2';
 
 /** The figure and the words of the footer for the rows. */
 export function memoFooter(rows) {
@@ -378,7 +384,11 @@ export function wordDocumentHtml({ lines, logo, paragraph, rows, district }) {
   // Word does not pass a cell's colour on to its paragraphs reliably, so each line carries its own.
   const letterhead = lines.map(({ field, text: line }) => `<p align="center" style="margin:0;padding:0;color:#ff0000;${LETTERHEAD_STYLE[field] ?? ''}">`
     + `<b>${escapeHtml(line)}</b></p>`).join('');
-  const head = TABLE_HEADINGS.map((h) => `<th>${h}</th>`).join('');
+  // Writer leaves the style sheet's cell rules out of table cells: each
+  // cell carries its own size.
+  const cell = ` style="${WORD_CELL_STYLE}"`;
+  const head = TABLE_HEADINGS.map((h, i) => `<th width="${WORD_COLUMN_WIDTHS[i]}%" style="width:${WORD_COLUMN_WIDTHS[i]}%;${WORD_CELL_STYLE}">${h}</th>`).join('');
+  const cols = WORD_COLUMN_WIDTHS.map((w) => `<col width="${w}%">`).join('');
   return `<html xmlns:o="urn:schemas-microsoft-com:office:office" xmlns:w="urn:schemas-microsoft-com:office:word" xmlns="http://www.w3.org/TR/REC-html40">
 <head><meta charset="utf-8"><title>न्युनतम मुल्याङकन रिपोर्ट</title>
 <style>
@@ -399,9 +409,9 @@ body { font-family: 'Mukta', 'Arial Unicode MS'; font-size: 14pt; }
 <td width="100%" style="border-top:1.5pt solid black;border-bottom:0.5pt solid black;margin:0 0 12pt 0;padding:0;height:2pt;font-size:1pt;line-height:2pt;mso-line-height-rule:exactly">&nbsp;</td>
 </tr></table>
 <p style="text-align:justify;line-height:1.3;margin:0 0 8pt 0">${escapeHtml(paragraph)}</p>
-<table class="memo-table" width="100%" border="1" cellspacing="0" cellpadding="2"><thead><tr>${head}</tr></thead>
-<tbody>${parcelRowsHtml(rows, district)}</tbody>
-<tfoot><tr><td colspan="9" align="right" style="text-align:right">${escapeHtml(words)}</td><td>${figure}</td></tr></tfoot>
+<table class="memo-table" width="100%" border="1" cellspacing="0" cellpadding="2">${cols}<thead><tr>${head}</tr></thead>
+<tbody>${parcelRowsHtml(rows, district, { cellAttributes: cell })}</tbody>
+<tfoot><tr><td colspan="9" align="right" style="text-align:right;${WORD_CELL_STYLE}">${escapeHtml(words)}</td><td${cell}>${figure}</td></tr></tfoot>
 </table>
 </div></body></html>`;
 }
