@@ -51,6 +51,16 @@ describe('the Word file', () => {
     assert.match(word, /body \{ font-family: Mukta, Kalimati, 'Nirmala UI', Mangal, sans-serif;/);
   });
 
+  it('pads every cell by the attribute as the style does: the padding option, else 4px with borders and none without', () => {
+    for (const [options, expected] of [
+      [{}, '4'], [{ borders: false }, '0'], [{ padding: '10px' }, '10'], [{ padding: '4px 8px' }, '4'], [{ padding: '3pt' }, '4'],
+      [{ borders: false, padding: '1px' }, '1'],
+    ]) {
+      const [tag] = tablesOf(renderWordHtml(documentModel({ blocks: [table([['क']], options)] })));
+      assert.match(tag, new RegExp(`\\scellpadding="${expected}"`), JSON.stringify(options));
+    }
+  });
+
   it('gives cells their widths as attributes, spans summed', () => {
     assert.match(word, /<th width="10%"[^>]*>सि\.नं\.<\/th>/);
     assert.match(word, /<td colspan="2" width="90%"/);

@@ -113,6 +113,14 @@ function cellWidth(widths, { at, span }) {
   return `${Math.round(parts.reduce((a, w) => a + Number(w), 0) * 100) / 100}%`;
 }
 
+// The attribute holds one length in pixels: the padding's first, so that
+// Writer, which reads the attribute, pads as the style does.
+function cellPadding(t) {
+  const [, n, unit] = /^\s*([\d.]+)(px|pt)?/.exec(String(t.padding ?? '')) ?? [];
+  if (n === undefined) return t.borders ? 4 : 0;
+  return Math.round(Number(n) * (unit === 'pt' ? 4 / 3 : 1));
+}
+
 function cellHtml(t, r, c, place, header, mode) {
   const tag = c.header || header ? 'th' : 'td';
   const width = c.width ?? cellWidth(t.widths, place);
@@ -166,7 +174,7 @@ function tableHtml(t, mode) {
   ]);
   const className = t.className ?? (t.borders ? 'doc-table' : 'doc-layout');
   const attrs = mode.word
-    ? ` width="100%" border="${t.borders ? 1 : 0}" cellspacing="0" cellpadding="${t.borders ? 4 : 0}"`
+    ? ` width="100%" border="${t.borders ? 1 : 0}" cellspacing="0" cellpadding="${cellPadding(t)}"`
     : '';
   const cols = fixed
     ? `<colgroup>${t.widths.map((w) => (mode.word ? `<col width="${Number(w)}%">` : `<col style="width:${Number(w)}%;">`)).join('')}</colgroup>`
