@@ -40,6 +40,7 @@ const PRECACHE = [
   './tool/page.js',
   './tippani/page.js',
   './script.js',
+  './reuse/program-bridge.js',
   './reuse/page/chrome.js',
   './reuse/keyboard/keyboard.js',
   './reuse/keyboard/keyboard.css',

@@ -135,18 +135,7 @@ int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
   const zelvor::cli::Command command = zelvor::cli::parse(args);
 
-  if (const auto* error = std::get_if<zelvor::cli::UsageError>(&command)) {
-    std::cerr << "zelvor: " << error->message << "\n" << zelvor::cli::usage();
-    return 2;
-  }
-  if (std::holds_alternative<zelvor::cli::ShowHelp>(command)) {
-    std::cout << zelvor::cli::usage();
-    return 0;
-  }
-  if (std::holds_alternative<zelvor::cli::ShowVersion>(command)) {
-    std::cout << zelvor::config::kProductName << " " << zelvor::config::kVersion << "\n";
-    return 0;
-  }
+  if (const auto printed = zelvor::cli::answerPrinted(command, std::cout, std::cerr)) return *printed;
 
   if (std::holds_alternative<zelvor::cli::CheckUpdate>(command)) return checkUpdate(updateSettings());
 
