@@ -74,21 +74,6 @@ int serve(const zelvor::Bundle& bundle, const zelvor::cli::Serve& options) {
   return 0;
 }
 
-int checkUpdate(const zelvor::update::Settings& settings) {
-  zelvor::CurlHttpClient http;
-  auto offer = zelvor::update::check(settings, http);
-  if (!offer) {
-    std::cerr << "Update check failed: " << offer.error().message << "\n";
-    return 1;
-  }
-  if (!*offer) {
-    std::cout << "No update available (running " << settings.currentVersion << ").\n";
-  } else {
-    std::cout << "Update available: " << (*offer)->version << " (running " << settings.currentVersion << ")\n";
-  }
-  return 0;
-}
-
 zelvor::update::Settings updateSettings() {
   zelvor::update::Settings settings = zelvor::update::builtInSettings();
 #ifdef ZELVOR_AUTOMATION
@@ -137,7 +122,7 @@ int main(int argc, char** argv) {
 
   if (const auto printed = zelvor::cli::answerPrinted(command, std::cout, std::cerr)) return *printed;
 
-  if (std::holds_alternative<zelvor::cli::CheckUpdate>(command)) return checkUpdate(updateSettings());
+  if (std::holds_alternative<zelvor::cli::CheckUpdate>(command)) return zelvor::update::reportCheck(updateSettings(), std::cout, std::cerr);
 
   auto bundle = zelvor::Bundle::open(zelvor::embeddedBundleBytes());
   if (!bundle) {

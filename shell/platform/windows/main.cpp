@@ -6,6 +6,8 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "server.h"
 #include "socket.h"
 #include "text.h"
+#include "updater.h"
 #include "window.h"
 
 namespace {
@@ -42,6 +45,25 @@ std::vector<std::string> utf8Arguments() {
   for (int i = 1; i < count; ++i) args.push_back(zelvor::windows::toUtf8(wide[i]));
   LocalFree(wide);
   return args;
+}
+
+std::filesystem::path executablePath() {
+  std::wstring path(MAX_PATH, L'\0');
+  while (true) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length < path.size()) return std::filesystem::path(path.substr(0, length));
+    path.resize(path.size() * 2);
+  }
+}
+
+zelvor::update::Settings updateSettings() {
+  zelvor::update::Settings settings = zelvor::update::builtInSettings();
+#ifdef ZELVOR_TEST_UPDATE_PUBKEY
+  // The test build trusts the test key and asks a loopback endpoint.
+  settings.publicKey = ZELVOR_TEST_UPDATE_PUBKEY;
+  if (const char* endpoint = std::getenv("ZELVOR_TEST_UPDATE_ENDPOINT")) settings.endpoints = {endpoint};
+#endif
+  return settings;
 }
 
 // The server the console's Ctrl+C, Ctrl+Break or closing stops.
@@ -86,8 +108,7 @@ int main() {
   };
   if (!zelvor::net::start()) return startFailed("the system's network sockets are not available");
   if (std::holds_alternative<zelvor::cli::CheckUpdate>(command)) {
-    std::cerr << "zelvor: --check-update is not in the Windows build yet\n";
-    return 1;
+    return zelvor::update::reportCheck(updateSettings(), std::cout, std::cerr);
   }
   auto bundle = zelvor::Bundle::open(zelvor::embeddedBundleBytes());
   if (!bundle) return startFailed(bundle.error().message);
@@ -95,5 +116,9 @@ int main() {
 
   zelvor::bridge::Dispatcher dispatcher{zelvor::windows::windowOrigin()};
   zelvor::bridge::addAppInfo(dispatcher);
-  return zelvor::windows::runWindow({&*bundle, &dispatcher, showFailures});
+  zelvor::update::Service updater(updateSettings(), executablePath());
+  // Bridge calls already wait on one of the server's workers, never on the
+  // window: the update steps may run right there.
+  zelvor::update::addUpdater(dispatcher, updater, [](auto work, zelvor::bridge::Reply reply) { reply(work()); });
+  return zelvor::windows::runWindow({&*bundle, &dispatcher, showFailures, &updater});
 }

@@ -165,12 +165,20 @@ int serveWindow(WindowOptions& options, bool& restart) {
   }
   const std::string origin = windowOrigin();
   const bridge::HttpEndpoint endpoint(*options.dispatcher, origin, *key);
-  std::atomic<bool> restartAsked{false};
+  std::atomic<bool> restartAsked{false}, installing{false};
   options.dispatcher->add("process.restart", [&](const bridge::Json&, bridge::Reply reply) {
     reply(bridge::Json(nullptr));
-    restartAsked = true;
+    // After an install the installer starts the new program itself; a
+    // second start now would hold the files it replaces.
+    if (!installing) restartAsked = true;
     SetEvent(closeAsked.value);
   });
+  if (options.updater) {
+    options.updater->onInstalled([&] {
+      installing = true;
+      SetEvent(closeAsked.value);
+    });
+  }
 
   // The origin is fixed, because the pages' local storage belongs to it:
   // a port held by another program stops the start rather than moving the
@@ -229,6 +237,7 @@ int serveWindow(WindowOptions& options, bool& restart) {
       }
     }
   }
+  if (options.updater) options.updater->cancel();
   (*server)->stop();
   serving.join();
   restart = restartAsked;

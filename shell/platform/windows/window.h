@@ -7,6 +7,7 @@
 
 #include "bridge.h"
 #include "bundle.h"
+#include "updater.h"
 
 namespace zelvor::windows {
 
@@ -23,6 +24,8 @@ struct WindowOptions {
   bridge::Dispatcher* dispatcher = nullptr;
   // Start-up failures shown in a message box too (nobody reads stderr).
   bool showFailures = true;
+  // Its install step ends the program (the installer starts it again).
+  update::Service* updater = nullptr;
 };
 
 // Runs until the window closes. A second start while one runs asks the
