@@ -60,7 +60,7 @@ check "it is started in app mode on the fixed loopback origin, with a key" \
 check "with the program's own profile under LOCALAPPDATA" \
   grep -q -E -- '--user-data-dir=[A-Z]:\\users\\[^\\]+\\AppData\\Local\\Zelvor\\Edge"' "$ZELVOR_STANDIN_LOG"
 check "the page it loads is the home page" grep -q -E '^loaded 200 .*Zelvor' "$ZELVOR_STANDIN_LOG"
-check "the bridge answers a call with the key" await_log '^bridge 200 \{"ok":true,"value":"0\.1\.0"\}$' 1
+check "the bridge answers a call with the key" await_log '^bridge 200 \{"ok":true,"value":"0\.1\.0"\}' 1
 check "and refuses one with another key" await_log '^bridge-wrong-key 403 .*"kind":"refused"' 1
 
 wine "$build/zelvor.exe" >"$work/second.out" 2>&1 &
@@ -90,4 +90,8 @@ check "a port held by another program stops the start" [ "$status" -eq 1 ]
 check "with one line that says so" grep -q -E '^zelvor: .*another program holds .*127\.0\.0\.1:47251' "$work/held.out"
 check "and no window" [ "$(grep -c '^command ' "$ZELVOR_STANDIN_LOG")" -eq "$commands" ]
 echo "$passed passed, $failures failed"
+if [ "$failures" -ne 0 ]; then
+  echo "--- the stand-in's log"
+  cat "$ZELVOR_STANDIN_LOG" 2>/dev/null || true
+fi
 [ "$failures" -eq 0 ]

@@ -2,12 +2,14 @@
 // the file named by ZELVOR_STANDIN_LOG, loads the page named by --app= and
 // appends what it got; with a bridge key in the address's fragment it calls
 // the bridge as the page's script would, once with the key and once with
-// another, and appends the answers; then it stays open, as a window would,
+// another, then the operations ZELVOR_STANDIN_CALLS names (apart by
+// commas), in order, and appends the answers; then it stays open, as a window would,
 // until the file named by ZELVOR_STANDIN_CLOSE exists.
 #include <windows.h>
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -77,6 +79,13 @@ int main() {
     if (!wrong.empty()) wrong.back() = wrong.back() == '0' ? '1' : '0';
     const auto [badStatus, badBody] = fetch(bridge, wrong, version);
     std::ofstream(logPath, std::ios::app) << "bridge-wrong-key " << badStatus << " " << badBody << "\n";
+    const char* calls = std::getenv("ZELVOR_STANDIN_CALLS");
+    for (std::string_view rest = calls ? calls : ""; !rest.empty();) {
+      const std::string op(rest.substr(0, rest.find(',')));
+      rest.remove_prefix(std::min(rest.size(), op.size() + 1));
+      const auto [callStatus, callBody] = fetch(bridge, key, "%7B%22op%22%3A%22" + op + "%22%7D");
+      std::ofstream(logPath, std::ios::app) << "call " << op << " " << callStatus << " " << callBody << "\n";
+    }
   }
 
   while (GetFileAttributesA(closePath) == INVALID_FILE_ATTRIBUTES) Sleep(50);
