@@ -4,7 +4,7 @@
 //   /good/update.json      0.2.0, signed for the package
 //   /rollback/update.json  0.0.9, signed
 //   /none/update.json      204 No Content
-//   /forged/update.json    0.2.0, signed for other bytes
+//   /forged/update.json    0.2.0, its signed comment changed afterwards
 //   /package.msi           the package
 import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -21,7 +21,11 @@ const server = createServer((req, res) => {
   const answers = {
     '/good/update.json': () => manifest('0.2.0', packageBytes, packageUrl),
     '/rollback/update.json': () => manifest('0.0.9', packageBytes, packageUrl),
-    '/forged/update.json': () => manifest('0.2.0', Buffer.from('other bytes'), packageUrl),
+    '/forged/update.json': () => manifest('0.2.0', packageBytes, packageUrl).replace(
+      /"signature":"([^"]+)"/,
+      (whole, encoded) => `"signature":"${Buffer.from(Buffer.from(encoded, 'base64').toString()
+        .replace('version:0.2.0', 'version:0.3.0')).toString('base64')}"`,
+    ),
   };
   console.error(`request ${req.method} ${req.url} ${req.headers.accept}`);
   if (req.url === '/package.msi') {

@@ -79,8 +79,11 @@ check "the package is fetched as a download" grep -q 'request GET /package.msi a
 check "the program ends for the installer" ended_within "$program" 90
 for _ in $(seq 1200); do [ -f "$installed" ] && break; sleep 0.1; done
 check "msiexec installed the package" test -f "$installed"
-check "the package starts the installed program again" await_log '^command .*--app=http://127.0.0.1:47251/#zelvor-key='"[0-9a-f]{64}"'.*' 
-check "which opens its window" [ "$(grep -c '^command ' "$ZELVOR_STANDIN_LOG")" -ge 2 ]
+started_again() {  # a window opened by another start: its own key
+  [ "$(grep -o -E 'zelvor-key=[0-9a-f]{64}' "$ZELVOR_STANDIN_LOG" | sort -u | wc -l)" -ge 2 ]
+}
+await_start() { for _ in $(seq 1200); do started_again && return 0; sleep 0.1; done; return 1; }
+check "the package starts the installed program again, which opens its window" await_start
 echo "$passed passed, $failures failed"
 if [ "$failures" -ne 0 ]; then
   echo "--- the stand-in's log"

@@ -22,6 +22,12 @@ namespace {
 // Named per user session, as the single-instance mutex is.
 constexpr const wchar_t* kInstanceName = L"Local\\com.zelvor.app";
 constexpr const wchar_t* kShowEventName = L"Local\\com.zelvor.app.show";
+// Set while a running instance ends: a start meanwhile (the installer's,
+// after an update) waits for it instead of asking it for a window.
+constexpr const wchar_t* kClosingEventName = L"Local\\com.zelvor.app.closing";
+// How long such a start waits.
+constexpr DWORD kAwaitEndMs = 120000;
+constexpr ULONGLONG kAwaitPortMs = 120000;
 // How long a window asked to close may take before the program ends anyway.
 constexpr DWORD kCloseDeadlineMs = 15000;
 
@@ -148,18 +154,32 @@ namespace {
 // The window's whole life; `restart` tells whether a page asked for a new
 // start, which may begin only once this one has let go of its name and port.
 int serveWindow(WindowOptions& options, bool& restart) {
-  // One instance per user session: the second start shows the first one's pages.
-  const Handle instance(CreateMutexW(nullptr, FALSE, kInstanceName));
-  if (instance.value != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) return showRunningInstance();
+  // One instance per user session: the second start shows the first one's
+  // pages, unless the first one is ending; then it takes over once it has.
+  const Handle instance(CreateMutexW(nullptr, TRUE, kInstanceName));
+  bool tookOver = false;
+  if (instance.value != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) {
+    const Handle closing(OpenEventW(SYNCHRONIZE, FALSE, kClosingEventName));
+    const bool ending = closing.value != nullptr && WaitForSingleObject(closing.value, 0) == WAIT_OBJECT_0;
+    const DWORD waited = ending ? WaitForSingleObject(instance.value, kAwaitEndMs) : WAIT_TIMEOUT;
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) return showRunningInstance();
+    tookOver = true;
+  }
   const Handle show(CreateEventW(nullptr, FALSE, FALSE, kShowEventName));
+  const Handle closing(CreateEventW(nullptr, TRUE, FALSE, kClosingEventName));
   const Handle closeAsked(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  if (show.value == nullptr || closeAsked.value == nullptr) {
+  const auto releaseInstance = [&instance] {
+    if (instance.value != nullptr) ReleaseMutex(instance.value);
+  };
+  if (show.value == nullptr || closing.value == nullptr || closeAsked.value == nullptr) {
+    releaseInstance();
     reportStartFailure("cannot create the program's events (error " + std::to_string(GetLastError()) + ")", options.showFailures);
     return 1;
   }
 
   auto key = bridge::makeKey();
   if (!key) {
+    releaseInstance();
     reportStartFailure(key.error().message, options.showFailures);
     return 1;
   }
@@ -184,13 +204,20 @@ int serveWindow(WindowOptions& options, bool& restart) {
   // a port held by another program stops the start rather than moving the
   // clerks' data to an origin of its own (and back, next time, to an empty
   // one). A second Zelvor of this session never gets here (the mutex).
-  auto server = PageServer::bind(*options.bundle, "127.0.0.1", kWindowPort, PageServer::Limits{},
-                                 [&endpoint](const http::RequestHead& head) -> std::optional<RoutedAnswer> {
-                                   auto answer = endpoint.answer(head);
-                                   if (!answer) return std::nullopt;
-                                   return RoutedAnswer{answer->status, "application/json", std::move(answer->body)};
-                                 });
+  const Route route = [&endpoint](const http::RequestHead& head) -> std::optional<RoutedAnswer> {
+    auto answer = endpoint.answer(head);
+    if (!answer) return std::nullopt;
+    return RoutedAnswer{answer->status, "application/json", std::move(answer->body)};
+  };
+  auto server = PageServer::bind(*options.bundle, "127.0.0.1", kWindowPort, PageServer::Limits{}, route);
+  // Taking over from an instance that just ended, the port may stay held a
+  // little longer by its last connections.
+  for (const ULONGLONG until = GetTickCount64() + kAwaitPortMs; !server && tookOver && GetTickCount64() < until;) {
+    Sleep(500);
+    server = PageServer::bind(*options.bundle, "127.0.0.1", kWindowPort, PageServer::Limits{}, route);
+  }
   if (!server) {
+    releaseInstance();
     reportStartFailure(server.error().message + " (another program holds Zelvor's address " + origin +
                        ")\n\nThe address " + origin + " is used by another program. Zelvor keeps the office's saved work under this "
                        "address only, so it does not move to another one; close that program and start "
@@ -221,25 +248,29 @@ int serveWindow(WindowOptions& options, bool& restart) {
     const DWORD windowId = process->dwProcessId;
     std::optional<ULONGLONG> closeDeadline;
     while (true) {
-      const HANDLE waited[] = {window.value, show.value, closeAsked.value};
+      // Once closing, only the window's end (or the deadline) is awaited.
+      const HANDLE waited[] = {window.value, closeAsked.value, show.value};
       const DWORD timeout = closeDeadline ? static_cast<DWORD>(std::max<LONGLONG>(
                                                 0, static_cast<LONGLONG>(*closeDeadline - GetTickCount64())))
                                           : INFINITE;
-      const DWORD woke = WaitForMultipleObjects(closeDeadline ? 2 : 3, waited, FALSE, timeout);
+      const DWORD woke = WaitForMultipleObjects(closeDeadline ? 1 : 3, waited, FALSE, timeout);
       if (woke == WAIT_OBJECT_0 || woke == WAIT_TIMEOUT || woke == WAIT_FAILED) break;
       if (woke == WAIT_OBJECT_0 + 1) {
+        SetEvent(closing.value);
+        askToClose(windowId);
+        closeDeadline = GetTickCount64() + kCloseDeadlineMs;
+      } else if (woke == WAIT_OBJECT_0 + 2) {
         if (auto again = openEdge(*edge, address)) {
           CloseHandle(again->hProcess);
         }
-      } else if (woke == WAIT_OBJECT_0 + 2) {
-        askToClose(windowId);
-        closeDeadline = GetTickCount64() + kCloseDeadlineMs;
       }
     }
   }
+  SetEvent(closing.value);
   if (options.updater) options.updater->cancel();
   (*server)->stop();
   serving.join();
+  releaseInstance();
   restart = restartAsked;
   return 0;
 }
