@@ -8,6 +8,11 @@
 // it opens a line: a statement of the module's top level, run as the page
 // starts (the portal pages' backup block), whose tree would otherwise be
 // asked for only once the page's script has run.
+// A module that draws with a stylesheet beside it names it as
+//   new URL('./x.css', import.meta.url)
+// and links it when it runs (if the page has not); every such sheet of the
+// page's modules is linked in the page's head, so it arrives with the page's
+// own sheets rather than after the script.
 // Usage: node modulepreload.mjs SITE_DIR
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join, relative, sep } from 'node:path';
@@ -25,6 +30,14 @@ const startingImports = /^import\(\s*['"]([^'"\n]+)['"]\s*\)/gm;
 
 export function importsOf(text) {
   return [...text.matchAll(staticSources), ...text.matchAll(startingImports)].map((match) => match[1]);
+}
+
+const namedStylesheets = /\bnew URL\(\s*['"]([^'"\n]+\.css)['"]\s*,\s*import\.meta\.url\s*\)/g;
+
+// The site addresses of the stylesheets a module names beside it.
+export function stylesheetsOf(moduleAddress, text) {
+  return [...text.matchAll(namedStylesheets)]
+    .map(([, specifier]) => decodeURI(new URL(specifier, ORIGIN + encodeURI(moduleAddress)).pathname));
 }
 
 const moduleScripts = /<script\b([^>]*)>([\s\S]*?)<\/script>/gi;
@@ -73,6 +86,21 @@ export function withPreloads(html, addresses) {
   return `${html.slice(0, head.index)}${links}\n${html.slice(head.index)}`;
 }
 
+const linkedSheets = /<link\b[^>]*\brel\s*=\s*["']?stylesheet\b[^>]*>/gi;
+
+// The page with a stylesheet link for each address it does not link already.
+export function withStylesheets(html, addresses) {
+  const linked = new Set([...html.matchAll(linkedSheets)].map(([link]) => {
+    const href = /\bhref\s*=\s*["']([^"']+)["']/i.exec(link)?.[1];
+    return href === undefined ? null : decodeURI(href);
+  }));
+  const missing = [...new Set(addresses)].filter((address) => !linked.has(address));
+  const head = /<\/head>/i.exec(html);
+  if (!missing.length || !head) return html;
+  const links = missing.map((address) => `<link rel="stylesheet" href="${encodeURI(address)}">`).join('\n');
+  return `${html.slice(0, head.index)}${links}\n${html.slice(head.index)}`;
+}
+
 function main(site) {
   const cache = new Map();
   const read = (address) => {
@@ -90,7 +118,10 @@ function main(site) {
   for (const path of filesUnder(site, '.html')) {
     const address = `/${relative(site, path).split(sep).join('/')}`;
     const html = readFileSync(path, 'utf8');
-    const filled = withPreloads(html, moduleTree(address, html, read));
+    const tree = moduleTree(address, html, read);
+    const sheets = tree.flatMap((module) => stylesheetsOf(module, read(module)))
+      .filter((sheet) => read(sheet) !== null);
+    const filled = withPreloads(withStylesheets(html, sheets), tree);
     if (filled !== html) writeFileSync(path, filled);
   }
 }
