@@ -7,7 +7,9 @@
 // the whole tree is asked for at once. An import() call stays lazy, unless
 // it opens a line: a statement of the module's top level, run as the page
 // starts (the portal pages' backup block), whose tree would otherwise be
-// asked for only once the page's script has run.
+// asked for only once the page's script has run; a module the page's markup
+// announces itself (imported at start from inside a function, as the shared
+// letterhead is) is followed the same way.
 // A module that draws with a stylesheet beside it names it as
 //   new URL('./x.css', import.meta.url)
 // and links it when it runs (if the page has not); every such sheet of the
@@ -42,6 +44,8 @@ export function stylesheetsOf(moduleAddress, text) {
 
 const moduleScripts = /<script\b([^>]*)>([\s\S]*?)<\/script>/gi;
 const isModule = (attributes) => /\btype\s*=\s*["']?module\b/i.test(attributes);
+const preloaded = /<link\b[^>]*\brel\s*=\s*["']?modulepreload\b[^>]*>/gi;
+const hrefOf = (link) => /\bhref\s*=\s*["']([^"']+)["']/i.exec(link)?.[1];
 const srcOf = (attributes) => /\bsrc\s*=\s*["']([^"']+)["']/i.exec(attributes)?.[1];
 
 // The site address of every module a page needs before it runs, in the order
@@ -68,15 +72,19 @@ export function moduleTree(pageAddress, html, read) {
     if (src) visit(src, page);
     else for (const specifier of importsOf(body)) visit(specifier, page);
   }
+  // A module the page announces itself (one its script imports at start from
+  // inside a function) brings what it imports.
+  for (const [link] of html.matchAll(preloaded)) {
+    const href = hrefOf(link);
+    if (href !== undefined) visit(href, page);
+  }
   return found;
 }
-
-const preloaded = /<link\b[^>]*\brel\s*=\s*["']?modulepreload\b[^>]*>/gi;
 
 // The page with a preload for each address it does not announce already.
 export function withPreloads(html, addresses) {
   const announced = new Set([...html.matchAll(preloaded)].map(([link]) => {
-    const href = /\bhref\s*=\s*["']([^"']+)["']/i.exec(link)?.[1];
+    const href = hrefOf(link);
     return href === undefined ? null : decodeURI(href);
   }));
   const missing = addresses.filter((address) => !announced.has(address));
@@ -91,7 +99,7 @@ const linkedSheets = /<link\b[^>]*\brel\s*=\s*["']?stylesheet\b[^>]*>/gi;
 // The page with a stylesheet link for each address it does not link already.
 export function withStylesheets(html, addresses) {
   const linked = new Set([...html.matchAll(linkedSheets)].map(([link]) => {
-    const href = /\bhref\s*=\s*["']([^"']+)["']/i.exec(link)?.[1];
+    const href = hrefOf(link);
     return href === undefined ? null : decodeURI(href);
   }));
   const missing = [...new Set(addresses)].filter((address) => !linked.has(address));

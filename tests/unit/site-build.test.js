@@ -181,6 +181,11 @@ describe('announcing every module a page imports', async () => {
     assert.deepEqual(moduleTree('/index.html', html, read), ['/reuse/block.js', '/lib/c.js']);
   });
 
+  test('a module the page announces itself brings its own imports', () => {
+    const html = '<head><link rel="modulepreload" href="../reuse/block.js"></head><script type="module" src="./own.js"></script>';
+    assert.deepEqual(moduleTree('/my page/index.html', html, read), ['/my page/own.js', '/lib/c.js', '/reuse/block.js']);
+  });
+
   test('links go into the head, encoded, without repeating one the page has', () => {
     const html = '<html><head><title>t</title><link rel="modulepreload" href="/lib/a.js">\n</head><body></body></html>';
     const filled = withPreloads(html, ['/lib/a.js', '/my page/own.js']);
