@@ -8,9 +8,11 @@
 // layouts and the Preeti converter are loaded once the page has loaded, or
 // sooner at the first sign they are wanted (a text field focused, the switch
 // touched, a key pressed), so that they hold back neither the page's first
-// paint nor its load. A character key pressed in a text field before they
-// have arrived is held back and typed, in order, as soon as they have; the
-// switch's Nepali buttons come on then.
+// paint nor its load. While a Nepali layout is on, a character key pressed in
+// a text field before they have arrived is held back and typed, in order, as
+// soon as they have (as pressed, if they cannot be loaded); other keys
+// (Backspace, arrows) are left to the browser meanwhile. The switch's Nepali
+// buttons come on when they have arrived.
 import { readStored, writeStored } from '../storage.js';
 import { typeText, typingField } from './fields.js';
 
@@ -66,7 +68,7 @@ export function installKeyboard({ document: doc = document, storage } = {}) {
   let typist = null;
   let loading = null;
   let failed = false;
-  let held = []; // { field, key, altGraph } pressed before the typing arrived
+  let held = []; // { field, key, altGraph, layout } pressed before the typing arrived
   let switchEl = null;
 
   const save = () => writeStored(KEYBOARD_KEY, choice, storage ? { storage } : {});
