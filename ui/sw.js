@@ -43,6 +43,8 @@ const PRECACHE = [
   './reuse/program-bridge.js',
   './reuse/page/chrome.js',
   './reuse/keyboard/keyboard.js',
+  './reuse/keyboard/fields.js',
+  './reuse/keyboard/typing.js',
   './reuse/keyboard/keyboard.css',
   './reuse/keyboard/preeti-paste.js',
   './lib/keyboard/engine.js',
