@@ -57,5 +57,9 @@ installProgramBridge();
     }
   }
 
-  setTimeout(silentCheck, 10000);
+  // The finished check is marked on the page, for whoever drives the window
+  // (the window tests) to wait on instead of a clock.
+  setTimeout(() => {
+    silentCheck().finally(() => { document.documentElement.dataset.updateCheck = 'done'; });
+  }, 10000);
 })();
