@@ -23,7 +23,7 @@ const form = {
   id: 'c', page: 'jagga_darta_fixed_v4', title: '', name: '', savedAt: 5,
   record: { applicants: [], inputs: { reg_no: '12', inp_app_name: 'गीता' } },
 };
-const heads = [caseHead(memo, { date: '२०८१।०५।१२' }), caseHead(tabbed, { date: '२०८०।१।३' }), caseHead(form)];
+const heads = [caseHead({ ...memo, date: '२०८१।०५।१२' }), caseHead({ ...tabbed, date: '२०८०।१।३' }), caseHead(form)];
 const found = (query) => findCases(heads, query).map((head) => head.id);
 
 describe('saved cases in the database', () => {

@@ -10,7 +10,7 @@
 // backup. Version 1 files have no cases and still restore.
 
 import { toNepali } from '../core/nepali.js';
-import { isCase } from './case-store.js';
+import { isCase, listToMove } from './case-store.js';
 
 export const BACKUP_FORMAT = 'zelvor-backup';
 export const BACKUP_VERSION = 2;
@@ -291,4 +291,20 @@ export function keyLabels(keys) {
     return Object.hasOwn(KNOWN_KEYS, base) ? KNOWN_KEYS[base].label : key;
   });
   return [...new Set(labels)];
+}
+
+// An older backup keeps each page's saved cases as a list under
+// "<record key>.cases": those lists become cases, to be merged into the
+// database like a newer file's; a list that cannot be read stays a key.
+export function casesFromKeys(keys) {
+  const rest = [];
+  const cases = [];
+  for (const [key, text] of Object.entries(keys)) {
+    const page = key.endsWith(CASES_SUFFIX) ? key.slice(0, -CASES_SUFFIX.length) : '';
+    const moved = page && Object.hasOwn(KNOWN_KEYS, page) && KNOWN_KEYS[page].kind === 'page'
+      ? listToMove(parsedOrNull(text), page) : { ok: false };
+    if (moved.ok) cases.push(...moved.cases);
+    else rest.push([key, text]);
+  }
+  return { keys: fromPairs(rest), cases };
 }

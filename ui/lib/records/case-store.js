@@ -4,11 +4,12 @@
 // the database itself is ../../reuse/case-db.js, the page wiring
 // ../../reuse/page/cases.js.
 //
-// A case: { id, page, title, name, savedAt, rev, local, record }
+// A case: { id, page, title, name, date, savedAt, rev, local, record }
 //   id       its own identity, kept across computers (backups, merges)
 //   page     the drafting page's record key
 //   title    the automatic title when last saved (first applicant, date)
 //   name     the clerk's own title ('' while none is given)
+//   date     the case's own date as typed (the application, the decision)
 //   rev      how many times it was saved; a save over another rev than the
 //            one the page opened is another tab's change
 //   local    false when the page could not also write it under its record
@@ -20,7 +21,7 @@
 //   regNo    the registration number, regDate the case's date
 //   find     all of those in search form, for matching as the clerk types
 //
-//   caseHead(entry) → head
+//   caseHead(case) → head
 //   searchForm(text), findCases(heads, query) → heads, last saved first
 //   listToMove(value, page) → { ok, cases, current } the old list's cases
 //   mergeCases(current, incoming) → { add, skipped, both } (both: a case
@@ -93,18 +94,19 @@ function factsOf(record) {
 }
 
 // The list entry of a case, and the fields the database indexes.
-export function caseHead(entry, { date = '' } = {}) {
+export function caseHead(entry) {
   const { record, ...rest } = entry;
   const facts = factsOf(record);
   const names = facts.names.map(searchForm);
   const parcels = facts.parcels.map(searchForm);
-  const regDate = searchForm(date);
+  const regDate = searchForm(entry.date);
   const title = text(entry.title);
   const name = text(entry.name);
   return {
     ...rest,
     title,
     name,
+    date: text(entry.date),
     savedAt: Number.isFinite(entry.savedAt) ? entry.savedAt : 0,
     rev: Number.isInteger(entry.rev) ? entry.rev : 1,
     names,
