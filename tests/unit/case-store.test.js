@@ -85,6 +85,7 @@ describe('saved cases in the database', () => {
       ['changed on both computers', [changed], { add: ['b~copy'], skipped: [], both: ['b~copy'] }],
       ['renamed on the other computer', [renamed], { add: ['a~copy'], skipped: [], both: ['a~copy'] }],
       ['the same new case twice in one file', [fresh, fresh], { add: ['new'], skipped: ['new'], both: [] }],
+      ['a changed case twice in one file', [changed, changed], { add: ['b~copy'], skipped: ['b'], both: ['b~copy'] }],
     ];
     for (const [name, incoming, want] of table) {
       const result = mergeCases(here, incoming, { newId: (entry) => `${entry.id}~copy` });
@@ -93,6 +94,7 @@ describe('saved cases in the database', () => {
     }
     const [copy] = mergeCases(here, [changed], { newId: () => 'z' }).add;
     assert.deepEqual([copy.copyOf, copy.record], ['b', changed.record]);
+    assert.deepEqual(mergeCases([...here, copy], [changed], { newId: () => 'y' }).skipped, [changed], 'the same file again adds no second copy');
   });
 
   test('the restore question counts the database cases with their page', () => {

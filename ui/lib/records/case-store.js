@@ -157,6 +157,8 @@ const sameContent = (a, b) => a.page === b.page && text(a.name) === text(b.name)
 // fresh id (newId(case) gives it). Nothing here is ever overwritten.
 export function mergeCases(current, incoming, { newId }) {
   const here = new Map(current.map((entry) => [entry.id, entry]));
+  // Copies kept by an earlier merge, so the same file twice adds nothing twice.
+  const copies = current.filter((entry) => typeof entry.copyOf === 'string');
   const add = [];
   const skipped = [];
   const both = [];
@@ -165,12 +167,13 @@ export function mergeCases(current, incoming, { newId }) {
     if (!mine) {
       add.push(entry);
       here.set(entry.id, entry);
-    } else if (sameContent(mine, entry)) {
+    } else if (sameContent(mine, entry) || copies.some((copy) => copy.copyOf === entry.id && sameContent(copy, entry))) {
       skipped.push(entry);
     } else {
       const copy = { ...entry, id: newId(entry), copyOf: entry.id };
       add.push(copy);
       both.push(copy);
+      copies.push(copy);
       here.set(copy.id, copy);
     }
   }
