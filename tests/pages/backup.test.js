@@ -335,8 +335,14 @@ describe('backup and restore', () => {
       await page.click('#case_backup_open');
       const dialog = page.locator('#case_backup');
       await dialog.locator('.zb[data-ready="true"]').waitFor();
-      const backup = JSON.parse((await takeBackup(page, dialog)).text);
+      const { text } = await takeBackup(page, dialog);
+      const backup = JSON.parse(text);
       assert.deepEqual(backup.cases.map((c) => c.page), [recordKey], address);
+      // The restore question stands above the dialog, and can be answered.
+      const [chooser] = await Promise.all([page.waitForEvent('filechooser'), dialog.getByRole('button', { name: 'रिस्टोर', exact: true }).click()]);
+      await chooser.setFiles({ name: 'zelvor-backup.json', mimeType: 'application/json', buffer: Buffer.from(text) });
+      await answerReview(page, 'नभएका मात्र थप्नुहोस्');
+      assert.ok((await page.locator('.zb-message').textContent()).endsWith('सुरक्षित विवरण: ० वटा थपियो, १ वटा पहिले नै भएकाले छोडियो।'), address);
       assert.ok(JSON.stringify(backup.cases[0].record).includes('सीता'), address);
       assert.ok(Object.hasOwn(backup.keys, recordKey), address);
       assert.deepEqual(consoleErrors, [], address);

@@ -4,7 +4,10 @@
 // before a restore is kept under one key so that the restore can be undone;
 // when pages have saved since, the undo names what it would discard and asks.
 //
-//   mountBackup(container, { programVersion, storage, onStorageChanged })   all optional
+//   mountBackup(container, { programVersion, storage, onStorageChanged, reviewIn })   all optional
+//
+// reviewIn is where the restore question is drawn (the body; a modal dialog
+// that holds the block, since nothing outside it can be clicked).
 //
 // onStorageChanged() runs after a restore or an undo has rewritten storage,
 // so that the page can show what is now stored in any form it has open.
@@ -143,6 +146,7 @@ async function storedCases(openDb) {
 
 export function mountBackup(container, {
   programVersion = PROGRAM_VERSION, storage = defaultStorage(), onStorageChanged = () => {}, openDb = openCaseDb,
+  reviewIn = document.body,
 } = {}) {
   ensureStylesheet();
   const block = element('section', { className: 'zb', attrs: { 'aria-label': TEXT.heading } });
@@ -162,7 +166,7 @@ export function mountBackup(container, {
   review.append(reviewPanel);
   container.append(block);
   // On the body, so that no transformed side bar holds the question inside it.
-  document.body.append(review);
+  reviewIn.append(review);
 
   let pending = null;
 

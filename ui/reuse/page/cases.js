@@ -354,6 +354,7 @@ function mountCases({ recordKey, mount, title, page, hooks, done }) {
       backupMounted = true;
       const { mountBackup } = await import('../backup.js');
       mountBackup(backupBox, {
+        reviewIn: backupDialog,
         // A restore that put another case under the record key: the page
         // starts again from it, as the case its mark names.
         onStorageChanged: () => {
