@@ -49,7 +49,7 @@ const dbCases = (page, recordKey = KEY) => page.evaluate((key) => new Promise((r
     const heads = tx.objectStore('cases').index('page').getAll(key);
     const bodies = tx.objectStore('records').getAll();
     tx.oncomplete = () => {
-      const records = new Map(bodies.result.map((body) => [body.id, body.record]));
+      const records = new Map(bodies.result.map((body) => [body.id, JSON.parse(body.text)]));
       req.result.close();
       resolve(heads.result.map((head) => ({ ...head, record: records.get(head.id) })).sort((a, b) => b.savedAt - a.savedAt));
     };

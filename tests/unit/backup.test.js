@@ -80,8 +80,11 @@ describe('backup file', () => {
       { id: 'c1', page: 'namsari_v4', title: 'राम', name: '', savedAt: 5, rev: 2, record: { lands: [], inputs: [] } },
       { id: 'c2', page: 'copy_tp_v2', title: '', name: 'मुद्दा', savedAt: 6, rev: 1, record: { state: {}, inputs: {} } },
     ];
-    const text = backupText(makeBackup(stored, { cases: kept }));
+    const when = new Date(2026, 11, 16);
+    const text = backupText(makeBackup(stored, { cases: kept, date: when }));
     assert.deepEqual(parseBackup(text).backup.cases, kept);
+    // A case given as its JSON text (as the database keeps it) is written as it is.
+    assert.equal(backupText(makeBackup(stored, { cases: [JSON.stringify(kept[0]), kept[1]], date: when })), text);
     const withField = (change) => JSON.stringify({ ...JSON.parse(text), ...change });
     for (const [name, body, reason] of [
       ['a case lost but still JSON', withField({ cases: kept.slice(1) }), 'damaged'],

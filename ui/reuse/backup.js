@@ -133,7 +133,7 @@ function summaryList(summary) {
 
 // The database's cases; none where there is no database (some private
 // windows), a failure for anything else.
-async function storedCases(openDb) {
+async function storedCases(openDb, { asText = false } = {}) {
   let db;
   try {
     db = await openDb();
@@ -141,7 +141,7 @@ async function storedCases(openDb) {
     if (error?.kind === 'unavailable') return { db: null, cases: [] };
     throw error;
   }
-  return { db, cases: await db.allCases() };
+  return { db, cases: await (asText ? db.allCaseTexts() : db.allCases()) };
 }
 
 export function mountBackup(container, {
@@ -214,7 +214,7 @@ export function mountBackup(container, {
     if (!storage) return say(TEXT.nothing);
     let cases;
     try {
-      ({ cases } = await storedCases(openDb));
+      ({ cases } = await storedCases(openDb, { asText: true }));
     } catch (error) {
       console.warn('backup: the saved cases could not be read:', error);
       return say(TEXT.casesUnreadable, 'error');

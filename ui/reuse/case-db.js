@@ -8,7 +8,10 @@
 //   newCaseId()                      a fresh identity for a case
 //   db.heads(page), db.head(id), db.record(id)
 //   db.save(case, { expectRev }) → { rev } or { conflict: head }
-//   db.putAll(cases), db.remove(id), db.allCases(), db.close()
+//   db.putAll(cases), db.remove(id), db.allCases(), db.allCaseTexts(), db.close()
+//
+// A record is kept as its JSON text: the database copies text far faster
+// than the objects of a large case, and a backup writes it as it is.
 //
 // Every failure is a CaseDbError whose kind is 'quota' (the disk or the
 // browser's share of it is full), 'closed' (the database went away: cleared,
@@ -101,7 +104,18 @@ export async function openCaseDb({ name = CASE_DB_NAME, indexedDB = globalThis.i
     }
   };
 
-  const stored = (entry) => ({ head: caseHead(entry), body: { id: entry.id, record: entry.record } });
+  const stored = (entry) => ({ head: caseHead(entry), body: { id: entry.id, text: JSON.stringify(entry.record) } });
+  const recordOf = (body) => (typeof body?.text === 'string' ? JSON.parse(body.text) : null);
+  // The case as a backup holds it: the head's own fields and the record.
+  const ownFields = ({ names, parcels, regNo, regDate, find, ...head }) => head;
+  const everything = async () => {
+    const t = tx([HEADS, RECORDS], 'readonly');
+    const [heads, bodies] = await Promise.all([
+      request(t.objectStore(HEADS).getAll()), request(t.objectStore(RECORDS).getAll()),
+    ]);
+    const texts = new Map(bodies.map((body) => [body.id, body.text]));
+    return heads.filter((head) => typeof texts.get(head.id) === 'string').map((head) => [ownFields(head), texts.get(head.id)]);
+  };
 
   // Every failure, thrown at once or later, as a CaseDbError.
   const guard = (fn) => async (...args) => {
@@ -120,7 +134,7 @@ export async function openCaseDb({ name = CASE_DB_NAME, indexedDB = globalThis.i
       return (await request(tx([HEADS], 'readonly').objectStore(HEADS).get(id))) ?? null;
     },
     async record(id) {
-      return (await request(tx([RECORDS], 'readonly').objectStore(RECORDS).get(id)))?.record ?? null;
+      return recordOf(await request(tx([RECORDS], 'readonly').objectStore(RECORDS).get(id)));
     },
     // One case, its head and record in one transaction. With expectRev the
     // case is written only while the stored one is still that rev (0: none
@@ -163,16 +177,13 @@ export async function openCaseDb({ name = CASE_DB_NAME, indexedDB = globalThis.i
       t.objectStore(RECORDS).delete(id);
       await done;
     },
-    // Every case whole, for a backup: the heads' own fields and the record.
+    // Every case whole (a merge compares them).
     async allCases() {
-      const t = tx([HEADS, RECORDS], 'readonly');
-      const [heads, bodies] = await Promise.all([
-        request(t.objectStore(HEADS).getAll()), request(t.objectStore(RECORDS).getAll()),
-      ]);
-      const records = new Map(bodies.map((body) => [body.id, body.record]));
-      return heads.filter((head) => records.has(head.id)).map(({ names, parcels, regNo, regDate, find, ...head }) => ({
-        ...head, record: records.get(head.id),
-      }));
+      return (await everything()).map(([head, text]) => ({ ...head, record: JSON.parse(text) }));
+    },
+    // Every case as its JSON text, for a backup file.
+    async allCaseTexts() {
+      return (await everything()).map(([head, text]) => `${JSON.stringify(head).slice(0, -1)},"record":${text}}`);
     },
   };
   for (const [key, fn] of Object.entries(db)) db[key] = guard(fn);

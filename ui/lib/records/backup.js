@@ -101,12 +101,14 @@ export function makeBackup(entries, { date = new Date(), programVersion = '', ca
 }
 
 // The keys one to a line, each case on a line of its own: thousands of cases
-// indented would double the file for nothing.
+// indented would double the file for nothing. A case may come as its JSON
+// text already (as the database keeps it).
 export function backupText(backup) {
   const { cases, ...rest } = backup;
   const head = JSON.stringify(rest, null, 2);
   if (!Array.isArray(cases)) return `${head}\n`;
-  const list = cases.length ? `[\n${cases.map((entry) => `    ${JSON.stringify(entry)}`).join(',\n')}\n  ]` : '[]';
+  const line = (entry) => `    ${typeof entry === 'string' ? entry : JSON.stringify(entry)}`;
+  const list = cases.length ? `[\n${cases.map(line).join(',\n')}\n  ]` : '[]';
   return `${head.slice(0, -2)},\n  "cases": ${list}\n}\n`;
 }
 

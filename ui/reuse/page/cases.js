@@ -27,8 +27,10 @@ import { stopSaving } from './drafting.js';
 import { el } from '../dom.js';
 import { readStoredText, removeStored, writeStored, writeStoredText } from '../storage.js';
 
-// The list shows this many rows; typing narrows the rest.
-const SHOWN = 200;
+// The list shows this many rows, the last saved first; typing narrows the
+// rest. Drawing hundreds of rows, each with its buttons, took longer than a
+// keystroke may.
+const SHOWN = 30;
 
 const sessionKey = (recordKey) => `zelvor.case:${recordKey}`;
 
@@ -471,6 +473,9 @@ export const savedCases = ({ title = () => ({}), mount = '.panel-head' } = {}) =
   const { page } = hooks;
   let done;
   hooks.wait(new Promise((resolve) => { done = resolve; }));
+  // A tab that started a new case finds under the record key only another
+  // tab's case (safe in the database, on screen there): it starts blank.
+  hooks.onLoad((stored) => (sessionId(page.recordKey) === '' && readStoredText(openKey(page.recordKey)) !== null ? null : stored));
   hooks.beforeReset(() => {
     removeStored(openKey(page.recordKey));
     setSessionId(page.recordKey, '');

@@ -38,6 +38,7 @@
 //   beforeReset(fn) the case is about to go (Reset)
 //   onSaved(fn)     fn(ok, record) after each write of the record (ok false:
 //                   storage refused it)
+//   onLoad(fn)      fn(stored) → the record to start from (null: a new case)
 //   dates           the page's date matcher, once the dates add-on set it
 //
 // The controller: page.state, page.inputs() (the snapshot of the last change),
@@ -151,7 +152,7 @@ export function createPage(declaration) {
   const restore = codec.restore ?? ((inputs) => restoreInputs(inputs));
   const ignored = (el) => (typeof ignore === 'function' ? ignore(el) : Boolean(ignore && el.closest?.(ignore)));
 
-  const hooks = { start: [], ready: [], doc: [], drawn: [], reset: [], waiting: [], saved: [] };
+  const hooks = { start: [], ready: [], doc: [], drawn: [], reset: [], waiting: [], saved: [], load: [] };
 
   // Blocks and values kept from the last regeneration, by key.
   const kept = new Map();
@@ -296,6 +297,7 @@ export function createPage(declaration) {
     wait: (promise) => hooks.waiting.push(promise),
     beforeReset: (fn) => hooks.reset.push(fn),
     onSaved: (fn) => hooks.saved.push(fn),
+    onLoad: (fn) => hooks.load.push(fn),
     dates: () => false,
     ignored,
   };
@@ -307,12 +309,17 @@ export function createPage(declaration) {
     if (typeof schedule === 'number') scheduler = createPageScheduler(regenerate, schedule);
     for (const fn of hooks.start) fn();
     let keptAside = false;
-    const stored = loadPageRecord(recordKey, { isValid: codec.isValid, onKeptAside: () => { keptAside = true; } });
+    let stored = loadPageRecord(recordKey, { isValid: codec.isValid, onKeptAside: () => { keptAside = true; } });
     if (keptAside) tellUnreadableCase();
+    for (const fn of hooks.load) stored = fn(stored);
     untouched = stored === null;
+    // A stored record that is only the page's defaults (the page was opened
+    // and left) is no case either.
+    const blank = untouched ? null : JSON.stringify(page.record());
     const { state, inputs } = codec.read(stored ?? {}, defaults());
     page.state = normalise(state);
     if (stored !== null) restore(inputs, elements);
+    if (blank !== null && JSON.stringify(page.record()) === blank) untouched = true;
     try {
       onRestore(page);
       regenerate();
