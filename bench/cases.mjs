@@ -1,8 +1,10 @@
 // Saved cases at scale: N generated cases across the nine drafting pages in
-// the browser's database (records of 2–22 KB, most near the small end, as
-// drafted cases are), then on the inheritance memo in Chromium through
+// the browser's database (records of 2–22 KB as stored, most near the small
+// end, as drafted cases are; 7 KB on average), then on the inheritance memo in Chromium through
 // `zelvor --serve`:
-//   list     "सुरक्षित विवरणहरू" clicked to the list drawn and laid out
+//   list     "सुरक्षित विवरणहरू" clicked to the list drawn and laid out (from
+//            the heads read as the page became ready), and to the list
+//            redrawn from the database once the case on screen is saved
 //   search   one keystroke in the list's search box to the rows laid out
 //            (a name typed letter by letter, then a parcel number)
 //   open     a case fetched from the database and put under the record key
@@ -33,6 +35,7 @@ async function generate(page, count) {
     const first = ['राम', 'सीता', 'हरि', 'गीता', 'कृष्ण', 'लक्ष्मी', 'श्याम', 'सरिता', 'विष्णु', 'कमला', 'गोपाल', 'मीना'];
     const last = ['थापा', 'श्रेष्ठ', 'अधिकारी', 'पौडेल', 'के.सी.', 'तामाङ', 'गुरुङ', 'राई', 'शर्मा', 'भट्टराई'];
     const vdcs = ['स्याउले', 'भीमफेदी', 'चित्लाङ', 'पालुङ', 'दामन', 'ठिंगन', 'कुलेखानी', 'मार्खु'];
+    const bytes = new TextEncoder();
     const digits = (v) => String(v).replace(/\d/g, (d) => '०१२३४५६७८९'[d]);
     let seed = 7;
     const random = () => { seed = (seed * 16807) % 2147483647; return seed / 2147483647; };
@@ -52,7 +55,10 @@ async function generate(page, count) {
         const size = 2000 + Math.floor(20000 * random() ** 3);
         const date = `२०८${digits(Math.floor(random() * 3))}।${digits(String(1 + Math.floor(random() * 12)).padStart(2, '0'))}।${digits(String(1 + Math.floor(random() * 30)).padStart(2, '0'))}`;
         const record = { state: { apps, parcels }, inputs: { in_rn: digits(i + 1), in_dt: date, in_extra: '' } };
-        record.inputs.in_extra = 'सर्जमिन मुचुल्का '.repeat(Math.max(0, Math.floor((size - JSON.stringify(record).length) / 17)));
+        // Sized in bytes as stored (UTF-8: three to a Devanagari letter).
+        const filler = 'सर्जमिन मुचुल्का ';
+        const left = size - bytes.encode(JSON.stringify(record)).length;
+        record.inputs.in_extra = filler.repeat(Math.max(0, Math.floor(left / bytes.encode(filler).length)));
         batch.push({
           id: `bench-${i}`, page: pages[i % pages.length], title: `${apps[0].name}, ${date}`, name: '', date,
           savedAt: Date.now() - (n - i) * (day / 20), rev: 1, local: true, record,
@@ -82,11 +88,21 @@ const timeList = (page) => page.evaluate(async () => {
       resolve();
     }).observe(list, { attributes: true });
   });
+  const fresh = new Promise((resolve) => {
+    new MutationObserver((_, observer) => {
+      if (list.dataset.fresh === undefined) return;
+      observer.disconnect();
+      resolve();
+    }).observe(list, { attributes: true });
+  });
   const started = performance.now();
   document.getElementById('case_list_open').click();
   await drawn;
   void list.offsetHeight;
-  return performance.now() - started;
+  const shown = performance.now() - started;
+  await fresh;
+  void list.offsetHeight;
+  return [shown, performance.now() - started];
 });
 
 const timeSearch = (page, texts) => page.evaluate((words) => {
@@ -134,6 +150,8 @@ async function measure(harness, count) {
 
   const list = [];
   for (let i = 0; i < 7; i += 1) list.push(await timeList(page));
+  const listFresh = list.map(([, fresh]) => fresh);
+  const listShown = list.map(([shown]) => shown);
   const search = await timeSearch(page, ['सीता श्रेष्ठ', '१२३४', '2081.5']);
   const openWork = await timeOpenWork(page, Array.from({ length: 9 }, (_, i) => `bench-${Math.floor((i * count) / 9)}`));
   // The whole open, to the page ready on the opened case.
@@ -152,7 +170,7 @@ async function measure(harness, count) {
   await block.waitFor();
   const backupStarted = Date.now();
   const [download] = await Promise.all([
-    page.waitForEvent('download'),
+    page.waitForEvent('download', { timeout: 600000 }),
     page.locator('#case_backup').getByRole('button', { name: 'ब्याकअप', exact: true }).click(),
   ]);
   const backupMs = Date.now() - backupStarted;
@@ -183,7 +201,7 @@ async function measure(harness, count) {
   rmSync(path.dirname(file), { recursive: true, force: true });
 
   return {
-    count, generateMs, list: median(list), search: median(search.times), searchMax: Math.max(...search.times),
+    count, generateMs, list: median(listShown), listFresh: median(listFresh), search: median(search.times), searchMax: Math.max(...search.times),
     openWork: median(openWork), open: median(opens), backupMs, fileMb, inFile, restoreMs, said,
   };
 }
@@ -199,6 +217,7 @@ try {
   const fmt = (v) => String(Math.round(v)).padStart(9);
   console.log(`cases (all pages)          ${rows.map((r) => fmt(r.count)).join('')}`);
   console.log(`open list, ms   (≤ 100)    ${rows.map((r) => fmt(r.list)).join('')}`);
+  console.log(`  re-read from db, ms      ${rows.map((r) => fmt(r.listFresh)).join('')}`);
   console.log(`search/key, ms  (≤ 50)     ${rows.map((r) => fmt(r.search)).join('')}`);
   console.log(`  slowest key, ms          ${rows.map((r) => fmt(r.searchMax)).join('')}`);
   console.log(`open a case, ms (≤ 50)     ${rows.map((r) => fmt(r.openWork)).join('')}`);

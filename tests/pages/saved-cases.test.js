@@ -83,7 +83,7 @@ const titles = (page) => page.$$eval('#case_list .case-row', (rows) => rows.map(
 
 async function showList(page) {
   await page.click('#case_list_open');
-  await page.waitForSelector('#case_dialog[open]');
+  await page.waitForSelector('#case_dialog[open] #case_list[data-fresh]');
   return titles(page);
 }
 

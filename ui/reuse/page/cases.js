@@ -20,7 +20,7 @@
 import {
   CASE_TEXTS, autoTitle, caseTitle, casesKey, deleteQuestion, failureText, openKey, UNTITLED,
 } from '../../lib/records/cases.js';
-import { findCases, listToMove, mergeCases } from '../../lib/records/case-store.js';
+import { caseHead, findCases, listToMove, mergeCases } from '../../lib/records/case-store.js';
 import { bsDateText } from '../../lib/core/bs-date.js';
 import { newCaseId, openCaseDb } from '../case-db.js';
 import { stopSaving } from './drafting.js';
@@ -141,6 +141,7 @@ function mountCases({ recordKey, mount, title, page, hooks, done }) {
     }
     baseRev = result.rev;
     lastSaved = savedForm({ name: caseName, record: entry.record });
+    remember({ ...entry, id: openId, name: caseName, rev: result.rev });
     setSessionId(recordKey, openId);
     if (localOk) syncMarker();
   }
@@ -284,7 +285,17 @@ function mountCases({ recordKey, mount, title, page, hooks, done }) {
   const search = el('input', { type: 'search', id: 'case_search', className: 'case-search', placeholder: CASE_TEXTS.search });
   search.setAttribute('aria-label', CASE_TEXTS.search);
   const listBox = el('ul', { className: 'case-list', id: 'case_list' });
+  // The page's heads, read once the page is ready and again whenever the
+  // list opens: the list shows what was read before at once (thousands of
+  // heads take a while to read) and redraws when the fresh ones are in.
   let heads = [];
+  let headsRead = false;
+
+  function remember(entry) {
+    if (!headsRead) return;
+    const head = caseHead(entry);
+    heads = [head, ...heads.filter((h) => h.id !== head.id)];
+  }
 
   function row(head) {
     const isCurrent = head.id === openId;
@@ -317,6 +328,7 @@ function mountCases({ recordKey, mount, title, page, hooks, done }) {
   async function draw() {
     try {
       heads = db ? await db.heads(recordKey) : [];
+      headsRead = Boolean(db);
     } catch (error) {
       heads = [];
       tell('failed', failureText(error?.kind));
@@ -380,10 +392,14 @@ function mountCases({ recordKey, mount, title, page, hooks, done }) {
     button(CASE_TEXTS.newCase, () => switchTo(null), { id: 'case_new' }),
     button(CASE_TEXTS.list, async () => {
       search.value = '';
-      await saveNow();
-      await draw();
+      delete listBox.dataset.fresh;
       dialog.showModal();
       search.focus();
+      if (headsRead) showFound();
+      await saveNow();
+      await draw();
+      // The list as the database has it now (tests wait for this).
+      listBox.dataset.fresh = 'true';
     }, { id: 'case_list_open' }),
     button(CASE_TEXTS.backup, showBackup, { id: 'case_backup_open' }),
   ]);
@@ -461,6 +477,12 @@ function mountCases({ recordKey, mount, title, page, hooks, done }) {
     if (localOk) syncMarker();
     if (!page.untouched) await save();
     showMark();
+    // Read now, while the clerk reads the page, for the list to open at once.
+    db.heads(recordKey).then((read) => {
+      if (headsRead) return;
+      heads = read;
+      headsRead = true;
+    }, () => {});
   }
 
   start().catch((error) => console.warn(`${page.name}: saved cases:`, error)).finally(done);
