@@ -2,6 +2,10 @@
 // after the home page opens, asks the shell whether a newer version is
 // offered and, if the user agrees, installs it and starts the program again.
 // In a browser (no shell bridge) it does nothing.
+import { installProgramBridge } from './reuse/program-bridge.js';
+
+installProgramBridge();
+
 (() => {
   const bridge = window.__ZELVOR__;
   if (!bridge || typeof bridge.invoke !== 'function') return;

@@ -4,7 +4,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { startHarness } from '../support/browser.js';
-import { assertDistrictFromSettings, assertUnreadableCaseTold, openDraftingPage, sheetText, storedText, waitForSheet } from '../support/drafting.js';
+import { assertDistrictFromSettings, assertUnreadableCaseTold, openDraftingPage, printedMargins, sheetText, storedText, waitForSheet } from '../support/drafting.js';
 import { convertWithOffice } from '../support/office.js';
 
 const PAGE = '/tippani/jagga%20darta%20sifaris/';
@@ -279,7 +279,7 @@ describe('land registration committee recommendation form', () => {
     await context.close();
   });
 
-  test('printing gives A4 pages without the form pane', async () => {
+  test('printing gives A4 pages without the form pane, the margins on every page', async () => {
     const { page, context } = await open(harness);
     await addApplicant(page, 'राम');
     await page.emulateMedia({ media: 'print' });
@@ -288,6 +288,10 @@ describe('land registration committee recommendation form', () => {
     const boxes = [...pdf.matchAll(/\/MediaBox\s*\[\s*0 0 ([\d.]+) ([\d.]+)\s*\]/g)].map((m) => [Math.round(m[1]), Math.round(m[2])]);
     assert.ok(boxes.length >= 2, 'the form runs over more than one page');
     for (const box of boxes) assert.deepEqual(box, [595, 842], 'A4 portrait in points');
+    const cm = 72 / 2.54;
+    for (const [index, margins] of (await printedMargins(page)).entries()) {
+      assert.ok(margins.left >= 3.1 * cm && margins.top >= 2.4 * cm && margins.bottom >= 2.4 * cm, `page ${index + 1}: ${JSON.stringify(margins)}`);
+    }
     await context.close();
   });
 
@@ -306,7 +310,8 @@ describe('land registration committee recommendation form', () => {
       assert.equal(bytes.subarray(0, 3).toString('hex'), 'efbbbf', 'starts with a byte-order mark');
       const html = bytes.toString('utf8');
       for (const part of ['<meta charset="utf-8">', '<title>Export</title>', 'urn:schemas-microsoft-com:office:word',
-        '@page { size: 21cm 29.7cm; margin: 25.4mm 12.7mm 25.4mm 31.75mm; }']) assert.ok(html.includes(part), part);
+        '@page Section1 { size: 21cm 29.7cm; margin: 2.54cm 1.27cm 2.54cm 3.175cm;']) assert.ok(html.includes(part), part);
+      for (const tag of html.match(/<table\b[^>]*>/g)) assert.match(tag, /\swidth="100%"/, tag);
       const text = (await convertWithOffice(file)).replace(/\s+/g, ' ');
       for (const part of ['जग्गादर्ताको लागि सिफारिस गर्दा भर्नु पर्ने फारम', 'राम बहादुर', 'साबिक चौतारा गा.वि.स. वडा नं. ५ को कि.नं. १०१ को जग्गा',
         'प्रमुख भूमि प्रशासन अधिकृत']) assert.ok(text.includes(part), `${part}\n in ${text}`);

@@ -1,11 +1,7 @@
 import assert from 'node:assert/strict';
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { startHarness } from '../support/browser.js';
-import { assertEmblemEverywhere, openDraftingPage, sheetText as sheet, storedText } from '../support/drafting.js';
-import { convertWithOffice } from '../support/office.js';
+import { assertEmblemEverywhere, downloadWordFile, openDraftingPage, printedMargins, sheetText as sheet, storedText } from '../support/drafting.js';
 
 const PAGE = '/tippani/pratilipi_purja/';
 const KEY = 'copy_tp_v2';
@@ -96,8 +92,9 @@ describe('duplicate certificate memo', () => {
     await context.close();
   });
 
-  test('prints typed markup as text and exports a Word file a word processor reads', async () => {
+  test('prints typed markup as text and exports a Word file, named from the case, that a word processor reads', async () => {
     const { context, page } = await open(harness);
+    await addApplicant(page, 'राम थापा', 'हरि थापा');
     await addApplicant(page, '<img src=x onerror=alert(1)>', '<b>बाबु</b>');
     await addParcel(page, 'इर्खु', '3', '9');
     await page.fill('#in_loc', 'चौतारा गा.पा.');
@@ -105,18 +102,27 @@ describe('duplicate certificate memo', () => {
     assert.ok(text.includes('<img src=x onerror=alert(1)>'), text);
     assert.equal(await page.locator('#preview img[src="x"]').count(), 0);
     assert.ok(text.includes('चौतारा गा.पा.'), text);
-    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#btn_word')]);
-    assert.equal(download.suggestedFilename(), 'Tippani.doc');
-    const dir = await mkdtemp(path.join(tmpdir(), 'zelvor-pratilipi-'));
-    try {
-      const file = path.join(dir, 'Tippani.doc');
-      await download.saveAs(file);
-      assert.equal((await readFile(file, 'utf8')).charCodeAt(0), 0xfeff);
-      const office = await convertWithOffice(file);
-      assert.ok(office.includes('मालपोत कार्यालय'), office);
-      assert.ok(office.includes('प्रतिलिपि जग्गाधनी प्रमाणपुर्जा उपलब्ध गराउन आवश्यक निर्णयार्थ पेश'), office);
-    } finally {
-      await rm(dir, { recursive: true, force: true });
+    const word = await downloadWordFile(page);
+    assert.equal(word.name, 'प्रतिलिपि_पुर्जा_टिप्पणी_राम_थापा.doc');
+    assert.equal(word.raw.charCodeAt(0), 0xfeff);
+    assert.ok(word.raw.includes('&lt;img src=x onerror=alert(1)&gt;') && !word.raw.includes('<img src=x'), 'typed markup is text');
+    assert.ok(word.office.includes('मालपोत कार्यालय'), word.office);
+    assert.ok(word.office.includes('<img src=x onerror=alert(1)>'), word.office);
+    assert.ok(word.office.includes('प्रतिलिपि जग्गाधनी प्रमाणपुर्जा उपलब्ध गराउन आवश्यक निर्णयार्थ पेश'), word.office);
+    await context.close();
+  });
+
+  test('a case that runs onto a second printed page keeps the binding margin on every page', async () => {
+    const { context, page } = await open(harness);
+    await addApplicant(page, 'राम थापा', 'हरि थापा');
+    await page.uncheck('#chk_moth');
+    await page.fill('#txt_moth_custom', 'मोठ श्रेस्ता तथा अन्य प्रमाण कागजातहरू भिडाइएको '.repeat(250));
+    await page.emulateMedia({ media: 'print' });
+    const pages = await printedMargins(page);
+    assert.ok(pages.length >= 2, `${pages.length} printed page(s)`);
+    const cm = 72 / 2.54;
+    for (const [index, margins] of pages.entries()) {
+      assert.ok(margins.left >= 2.4 * cm && margins.top >= 1.4 * cm && margins.bottom >= 1.4 * cm, `page ${index + 1}: ${JSON.stringify(margins)}`);
     }
     await context.close();
   });

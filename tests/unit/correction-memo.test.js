@@ -2,9 +2,10 @@ import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   emptyState, normaliseState, mergeOwnerValue, addApplicant, addLandParcel, setParcelArea, recordSentence,
-  defaultRecordSentence, topicPrefill, ownerCorrection, citizenshipCorrections, landCorrections, memoHtml,
+  defaultRecordSentence, topicPrefill, ownerCorrection, citizenshipCorrections, landCorrections, memoHtml, memoModel,
   correctionTableHtml, memoFileName, topicsText, correctionCodec,
 } from '../../ui/tippani/sansodhan_tippani/wording.js';
+import { renderWordHtml } from '../../ui/lib/document/render.js';
 
 const plain = (html) => html.replace(/<\/?(b|u|i|span)\b[^>]*>/g, '').replace(/<[^>]*>/g, ' ').replace(/&lt;/g, '<')
   .replace(/&gt;/g, '>').replace(/&quot;/g, '"').replace(/&#39;/g, "'").replace(/&amp;/g, '&').replace(/\s+/g, ' ').trim();
@@ -133,6 +134,16 @@ describe('the memo text', () => {
     assert.ok(plain(memoHtml({ state: emptyState(), inputs: {} })) === 'विवरणहरू थप गरेपछि यहाँ प्रिभ्यु देखिनेछ।');
     const html = memoHtml(doc({ inputs: { in_landowner: '<img src=x onerror=alert(1)>' } }));
     assert.ok(!html.includes('<img src=x') && html.includes('&lt;img src=x'));
+  });
+
+  it('writes the number line as one full-width table of two cells, in the sheet and the Word file, without flex', () => {
+    const d = doc({ inputs: { in_mn: '१२', in_dt: '२०८१।०५।१२' } });
+    for (const html of [memoHtml(d), renderWordHtml(memoModel(d))]) {
+      const line = html.match(/<table class="doc-number-line".*?<\/table>/)[0];
+      assert.equal(plain(line), 'मि.नं.: १२ मिति: २०८१।०५।१२');
+      assert.equal((line.match(/<td\b/g) ?? []).length, 2);
+      assert.doesNotMatch(html, /display\s*:\s*flex/);
+    }
   });
 
   it('names the file after the first applicant, else the staging name, else Doc', () => {

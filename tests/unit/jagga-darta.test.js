@@ -2,10 +2,15 @@ import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   newCase, normaliseState, isFormRecord, landParcels, storedDisputeTicks, landRowKey, followParcel, addApplicant, addTaggedGroup, newLandRow,
-  landDescription, namePhrase, plainText, piecesHtml, recommendationTemplate, syncRecommendation, typeWording,
-  recommendationHtml, runSpans, formHtml, wordFileName,
+  landDescription, namePhrase, plainText, recommendationTemplate, syncRecommendation, typeWording,
+  recommendationText, runSpans, formHtml, formModel, wordFileName,
   NO_NAME_PHRASE, WIDE_BLANK, NAME_REQUIRED, PARCEL_REQUIRED, TENANT_NAME_REQUIRED, FIRST_HEIR_REMARK,
 } from '../../ui/tippani/jagga darta sifaris/wording.js';
+import { renderRunsHtml as piecesHtml, renderWordHtml } from '../../ui/lib/document/render.js';
+
+const recommendationHtml = (value, phrases) => piecesHtml(recommendationText(value, phrases));
+// Cell markup without its styles.
+const bare = (html) => html.replace(/ style="[^"]*"/g, '');
 
 // The sheet's visible text: tags dropped, entities read, blanks collapsed.
 const plain = (html) => html.replace(/<\/?(b|u|i|span)\b[^>]*>/g, '').replace(/<[^>]*>/g, ' ').replace(/&lt;/g, '<').replace(/&gt;/g, '>')
@@ -224,7 +229,7 @@ describe('merged cells', () => {
   it('gives the four rows a VDC cell over three rows, a ward cell over two and the record number over all four', () => {
     const html = formHtml(doc({ landRows: FOUR_ROWS, inputs: { land_rec_no: '१२,१३' } }));
     const landTable = html.slice(html.indexOf('३. दर्ता माग'), html.indexOf('४. ७ नं.'));
-    const rows = landTable.split('<tbody>')[1].split('</tr>').slice(0, 4);
+    const rows = bare(landTable).split('<tbody>')[1].split('</tr>').slice(0, 4);
     assert.equal(rows[0], '<tr><td rowspan="3">A</td><td rowspan="4">१२, १३</td><td rowspan="3"></td><td>रैकर</td>'
       + '<td rowspan="3">A</td><td rowspan="2">१</td><td>१०</td><td></td><td></td>');
     assert.equal(rows[1], '<tr><td>रैकर</td><td>११</td><td></td><td></td>');
@@ -306,8 +311,8 @@ describe('the form', () => {
     assert.ok(off.includes('A १ / ५ राम कृष्ण छैन उल्लेख छैन छ अब्बल बारी'), off);
     // The owner is the former owner for a mutation, spanning every row.
     const html = formHtml(doc({ ...base, inputs: { req_type: 'नामसारी दर्ता', old_owner_name: 'हरि' } }));
-    assert.ok(html.includes('<td rowspan="4">हरि</td>'));
-    assert.ok(html.includes('<td rowspan="4">मिसिल संलग्न प्रमाणहरूमा देखिन्न</td>'));
+    assert.ok(bare(html).includes('<td rowspan="4">हरि</td>'));
+    assert.ok(bare(html).includes('<td rowspan="4">मिसिल संलग्न प्रमाणहरूमा देखिन्न</td>'));
   });
 
   it('keeps the tenant, remark, class and dispute of parcel 10 in one VDC off parcel 10 in another', () => {
@@ -331,6 +336,19 @@ describe('the form', () => {
     }));
     assert.ok(!html.includes('<img'));
     assert.ok(html.includes('&lt;img src=x onerror=alert(1)&gt;'));
+  });
+});
+
+describe('the Word file', () => {
+  it('draws the form with the office margins, every table full width and merged cells kept', () => {
+    const word = renderWordHtml(formModel(doc({ landRows: FOUR_ROWS, applicants: [applicant('राम')] })));
+    assert.match(word, /margin: 2\.54cm 1\.27cm 2\.54cm 3\.175cm;/);
+    const tables = word.match(/<table\b[^>]*>/g);
+    assert.equal(tables.length, 6, 'applicants, heirs, land, field book, other records, signatures');
+    for (const tag of tables) assert.match(tag, /\swidth="100%"/, tag);
+    assert.ok(bare(word).includes('<td rowspan="3" width="12%" align="center" valign="middle">A</td><td rowspan="4" width="12%"'), 'spans and widths');
+    assert.doesNotMatch(word, /display\s*:\s*(flex|grid)/);
+    assert.equal(wordFileName([applicant('राम बहादुर')]), 'दर्ता_सिफारिस_राम_बहादुर.doc');
   });
 });
 

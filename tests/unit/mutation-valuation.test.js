@@ -6,10 +6,17 @@ import {
   vdcSuggestions, localLevelOf, roadSuggestions, lookupRate,
   areaInRopani, areaText, minimumValue, purchaseValue, valuationSummary, totalText,
   amountInWords, serviceFeeAndTax, lateTick,
-  houseEntryText, houseEntryListHtml, houseRoadText, recommendationRowsFromParcels,
-  feesHtml, valuationBlockHtml,
+  houseEntryText as houseEntryRuns, houseEntryListHtml, houseRoadText as houseRoadRuns, recommendationRowsFromParcels,
+  feesText, valuationBlocks,
 } from '../../ui/tippani/namsari_tippani/valuation.js';
 import { parcelList } from '../../ui/lib/entries/parcel-groups.js';
+import { renderRunsHtml as markup } from '../../ui/lib/document/render.js';
+
+// The memo's pieces as the sheet writes them.
+const houseEntryText = (entry) => markup(houseEntryRuns(entry));
+const houseRoadText = (rows) => markup(houseRoadRuns(rows));
+const feesHtml = (options) => markup(feesText(options));
+const textOf = (runs) => runs.map((r) => r.text).join('');
 
 const shipped = (path) => JSON.parse(readFileSync(new URL(`../../ui/${path}`, import.meta.url), 'utf8'));
 const MASTER = shipped('tool/land_revenue_master_data.json');
@@ -294,13 +301,13 @@ describe('the valuation block', () => {
   };
 
   it('groups the parcels by share, highest first, numbering across the groups', () => {
-    const html = valuationBlockHtml({ hrRecs: [], confirmed: true, parcels, areas, shareApplies: true });
-    assert.ok(html.startsWith('<p>....... ....... नं. वडा कार्यालयको च.नं. ....... मिति ....... को घरबाटो सिफारिसको आधारमा '
-      + 'देहाय बमोजिम न्युनत्तम मुल्याङ्कन कायम हुने भनि रजिष्ट्रेशन फाँटबाट भिडी आएको ।</p><table class="doc-table">'));
-    const cells = [...html.matchAll(/<tr[^>]*>(.*?)<\/tr>/g)].map((m) => [...m[1].matchAll(/<td[^>]*>(.*?)<\/td>/g)].map((c) => c[1]));
-    assert.deepEqual(cells, [
+    const [intro, table] = valuationBlocks({ hrRecs: [], confirmed: true, parcels, areas, shareApplies: true });
+    assert.equal(textOf(intro.runs), '....... ....... नं. वडा कार्यालयको च.नं. ....... मिति ....... को घरबाटो सिफारिसको आधारमा '
+      + 'देहाय बमोजिम न्युनत्तम मुल्याङ्कन कायम हुने भनि रजिष्ट्रेशन फाँटबाट भिडी आएको ।');
+    assert.equal(table.kind, 'table');
+    assert.deepEqual(table.rows.map((row) => row.cells.map((cell) => textOf(cell.runs))), [
       ['क्र.सं.', 'गा.वि.स.', 'कि.नं.', 'क्षेत्रफल', 'बाटो / वर्गिकरण', 'न्युनत्तम मुल्य'],
-      ['१', 'क-१', '११', '२५४.३६ व.मि.', '-/&lt;आवासीय&gt;', '५००००'],
+      ['१', 'क-१', '११', '२५४.३६ व.मि.', '-/<आवासीय>', '५००००'],
       ['क्र.सं.', 'गा.वि.स.', 'कि.नं.', 'क्षेत्रफल', 'बाटो / वर्गिकरण', 'न्युनत्तम मुल्य (५०% जग्गाको)'],
       ['२', 'क-१', '१०', '१-०-०-०', 'मोटरबाटो/-', '५००००'],
       ['३', 'क-१', '१२', '२-०-०-०', '-/-', '१०००००'],
@@ -309,9 +316,11 @@ describe('the valuation block', () => {
   });
 
   it('puts every parcel in one group of 100 while the share does not apply', () => {
-    const html = valuationBlockHtml({ hrRecs: [], confirmed: false, parcels, areas, shareApplies: false });
-    assert.match(html, /कायम हुने  ।<\/p>/);
-    assert.equal(html.match(/क्र\.सं\./g).length, 1);
-    assert.match(html, /<td colspan="5">कुल न्युनत्तम मुल्याङ्कन<\/td><td style="text-align:right;">३५००००<\/td>/);
+    const [intro, table] = valuationBlocks({ hrRecs: [], confirmed: false, parcels, areas, shareApplies: false });
+    assert.match(textOf(intro.runs), /कायम हुने  ।$/);
+    assert.equal(table.rows.filter((row) => textOf(row.cells[0].runs) === 'क्र.सं.').length, 1);
+    const foot = table.rows.at(-1);
+    assert.deepEqual(foot.cells.map((cell) => [textOf(cell.runs), cell.colspan, cell.align]),
+      [['कुल न्युनत्तम मुल्याङ्कन', 5, undefined], ['३५००००', undefined, 'right']]);
   });
 });

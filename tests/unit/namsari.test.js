@@ -3,11 +3,27 @@ import assert from 'node:assert/strict';
 import {
   emptyState, normaliseState, addApplicant, addDeceased, addRenunciation, removeRenunciation, clearRenunciations,
   addTenant, HAQ_REQUIRED, TENANT_REQUIRED,
-  claimText, nijText, applicantsByText, deathsHtml, parcelsHtml, mutatedParcelsHtml, heirsHtml, consentsHtml,
-  tenantsHtml, recordsText, classificationHtml, recommendationsHtml, partiesTableHtml,
-  applicationParagraphHtml, decisionParagraphHtml, memoHtml, memoFileName, WORD_STYLE,
+  claimText, nijText, applicantsByText, deathsText, parcelsText, mutatedParcelsText, heirsText, consentsText,
+  tenantsText, recordsText, classificationText, recommendationsText, partiesTable,
+  applicationText, decisionBlocks, memoHtml, memoModel, memoFileName,
 } from '../../ui/tippani/namsari_tippani/wording.js';
 import { parcelList } from '../../ui/lib/entries/parcel-groups.js';
+import { bold, documentModel, paragraph, table } from '../../ui/lib/document/model.js';
+import { renderRunsHtml as markup, renderSheetBlocks, renderWordHtml } from '../../ui/lib/document/render.js';
+
+// The wording as the sheet writes it.
+const block = (b) => renderSheetBlocks(documentModel({ blocks: [b] }))[0];
+const deathsHtml = (mrtks) => markup(deathsText(mrtks));
+const parcelsHtml = (groups) => markup(parcelsText(groups));
+const mutatedParcelsHtml = (groups, keys) => markup(mutatedParcelsText(groups, keys));
+const heirsHtml = (apps) => markup(heirsText(apps));
+const consentsHtml = (groups) => markup(consentsText(groups));
+const tenantsHtml = (mohis, on) => markup(tenantsText(mohis, on));
+const classificationHtml = (options) => markup(classificationText(options));
+const recommendationsHtml = (inputs, houseRoad) => markup(recommendationsText(inputs, houseRoad));
+const partiesTableHtml = (apps, mrtks) => block(partiesTable(apps, mrtks));
+const applicationParagraphHtml = (view) => markup(applicationText(view));
+const decisionParagraphHtml = (doc) => decisionBlocks(doc).map(block).join('');
 
 // The sheet's visible text: tags dropped, entities read, blanks collapsed.
 const plain = (html) => html.replace(/<\/?(b|u|i|span)\b[^>]*>/g, '').replace(/<[^>]*>/g, ' ').replace(/&lt;/g, '<').replace(/&gt;/g, '>')
@@ -87,6 +103,16 @@ describe('parties table', () => {
       'मृतकको नाम नाता मृत्यु मिति',
       'हरि बाबु २०८०।०१।०१',
     ]);
+  });
+
+  it('writes the two lists as one table in the Word file, the shorter ending in one blank cell', () => {
+    const word = renderWordHtml(documentModel({ blocks: [partiesTable([app('राम')], [dead('हरि'), dead('गीता'), dead('श्याम')])] }));
+    assert.equal(word.match(/<table\b/g).length, 1);
+    const rows = [...word.matchAll(/<tr>(.*?)<\/tr>/g)].map((m) => m[1]);
+    assert.deepEqual(rows.map(plain), ['सि.नं. निवेदकको नाम थर बाबुको नाम बाजेको नाम मृतकको नाम नाता मृत्यु मिति',
+      '१ राम राम-बाबु राम-बाजे हरि बाबु २०८०।०१।०१', 'गीता बाबु २०८०।०१।०१', 'श्याम बाबु २०८०।०१।०१']);
+    assert.match(rows[0], /<th width="23\.4%"[^>]*>निवेदकको नाम थर<\/th>.*<th width="14%"[^>]*>मृतकको नाम<\/th>/);
+    assert.match(rows[2], /^<td colspan="4" rowspan="2" width="65%"[^>]*><\/td><td/);
   });
 
   it('keeps a renouncing applicant in the table but not among the heirs', () => {
@@ -206,7 +232,7 @@ describe('recommendations', () => {
 
 describe('the whole memo', () => {
   const doc = (over = {}) => ({
-    letterhead: '<table class="doc-letterhead"><tr><td>कार्यालय</td></tr></table>',
+    letterheadBlock: table([['कार्यालय']], { borders: false }),
     district: 'सिन्धुपाल्चोक',
     state: state({
       apps: [app('राम'), app('श्याम', 'son', { renounce: true })],
@@ -221,8 +247,8 @@ describe('the whole memo', () => {
       in_moth_status: 'मोठ कायम ।', in_extra: '  सर्जमिन  ', chk_hissa: true, chk_guthi: true, chk_mohi: true,
       in_extra_decision: 'रोक्का यथावत राख्न', varg_source: 'स्रोत',
     },
-    fees: 'सेवा शुल्क रू. <b>३५००</b>',
-    houseRoad: '',
+    fees: ['सेवा शुल्क रू. ', bold('३५००')],
+    houseRoad: [],
     ...over,
   });
 
@@ -237,18 +263,22 @@ describe('the whole memo', () => {
   });
 
   it('puts the valuation block between the records and the rest, which continues unindented', () => {
-    const block = '<p>मूल्याङ्कन</p><table class="doc-table"><tr><td>१</td></tr></table>';
+    const valuation = [paragraph('मूल्याङ्कन'), table([['१']])];
     const inputs = { ...doc().inputs, chk_rec_house: true, chk_show_table: true };
-    const html = decisionParagraphHtml(doc({ inputs, valuation: block }));
-    assert.ok(html.startsWith(`<p style="text-indent:50px;">मोठ कायम ।</p>${block}<p>माग दावी`), html);
-    assert.ok(html.includes('को सिफारिस, घरबाटो सिफारिस, मृतक'));
+    const blocks = decisionBlocks(doc({ inputs, valuation }));
+    assert.deepEqual(blocks.map((b) => b.kind), ['paragraph', 'paragraph', 'table', 'paragraph']);
+    assert.deepEqual([blocks[0].indent, blocks[3].indent], ['50px', undefined]);
+    assert.equal(blocks.slice(1, 3).every((b, i) => b === valuation[i]), true);
+    const html = decisionParagraphHtml(doc({ inputs, valuation }));
+    assert.ok(plain(html).startsWith('मोठ कायम । मूल्याङ्कन १ माग दावी'), html);
+    assert.ok(plain(html).includes('को सिफारिस, घरबाटो सिफारिस, मृतक'));
     // the block is left out while the table is not to be shown
-    const hidden = decisionParagraphHtml(doc({ valuation: block }));
+    const hidden = decisionParagraphHtml(doc({ valuation }));
     assert.ok(!hidden.includes('मूल्याङ्कन'));
   });
 
   it('prints a complete sheet with blank marks from an empty record, and escapes typed markup', () => {
-    const empty = plain(memoHtml({ letterhead: '', district: '', state: state(), inputs: {}, fees: '' }));
+    const empty = plain(memoHtml({ district: '', state: state(), inputs: {}, fees: [] }));
     assert.ok(empty.startsWith('टिप्पणी र आदेश मि.नं.: ....... मिति: .......'), empty);
     assert.ok(empty.includes('श्रीमान्,'));
     assert.ok(empty.endsWith('बमोजिमको हकदार .......को नाममा ....... मालपोत ऐन,२०३४ को दफा ८(१) बमोजिम नामसारी हुन आवश्यक निर्णयार्थ पेश ।'), empty);
@@ -283,6 +313,16 @@ describe('records made safe and the Word file', () => {
   it('names the file after the first applicant', () => {
     assert.equal(memoFileName([app('राम  बहादुर थापा'), app('श्याम')]), 'नामसारी_टिप्पणी_राम_बहादुर_थापा.doc');
     assert.equal(memoFileName([]), 'नामसारी_टिप्पणी_विवरण.doc');
-    assert.ok(WORD_STYLE.includes('@page { size: A4; margin: 1cm 1cm 1cm 2.2cm; }'));
+  });
+
+  it('writes the Word file from the memo: the print margins, every table full width, the parties in one table', () => {
+    const word = renderWordHtml(memoModel({
+      district: 'सिन्धुपाल्चोक', state: state({ apps: [app('राम')], mrtks: [dead('हरि')], lands: GROUPS }), inputs: { in_mn: '८९', in_dt: '२०८१।०३।२०' },
+    }));
+    assert.match(word, /@page Section1 \{ size: 21cm 29\.7cm; margin: 1\.5cm 1\.27cm 1\.5cm 2\.54cm;/);
+    const tables = word.match(/<table\b[^>]*>/g);
+    assert.equal(tables.length, 3, 'letterhead, number line, the parties in one table');
+    for (const tag of tables) assert.match(tag, /\swidth="100%"/, tag);
+    assert.match(word, /<td width="50%" align="right" nowrap[^>]*>मिति: २०८१।०३।२०<\/td>/);
   });
 });

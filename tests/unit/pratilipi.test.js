@@ -2,8 +2,9 @@ import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   emptyState, normaliseState, addApplicant, applicantLabel, parcelGroupLabel, holdLabel, addLandParcel,
-  removeLandGroup, addHold, landParcels, feeForReason, printed, memoHtml, letterheadHtml, REASON_WORN, REASON_LOST, REASON_OTHER,
+  removeLandGroup, addHold, landParcels, feeForReason, printed, memoHtml, memoModel, wordFileName, REASON_WORN, REASON_LOST, REASON_OTHER,
 } from '../../ui/tippani/pratilipi_purja/wording.js';
+import { renderWordHtml } from '../../ui/lib/document/render.js';
 
 // The sheet's visible text: tags dropped, entities read, blanks collapsed.
 const plain = (html) => html.replace(/<\/?(b|u|i|span)\b[^>]*>/g, '').replace(/<[^>]*>/g, ' ').replace(/&lt;/g, '<')
@@ -14,7 +15,7 @@ const BASE_INPUTS = {
   in_reason: REASON_LOST, fee_s: '500', chk_moth: true, chk_rokka: true, in_landowner: 'राम', in_rn: '12', in_rd: '2081.05.12',
 };
 const sheet = ({ state = {}, inputs = {}, settings = null } = {}) =>
-  plain(memoHtml({ letterhead: letterheadHtml(settings), office: settings, state: { ...emptyState(), lands: LANDS, issueKittas: ['1', '2', '3'], ...state }, inputs: { ...BASE_INPUTS, ...inputs } }));
+  plain(memoHtml({ office: settings, state: { ...emptyState(), lands: LANDS, issueKittas: ['1', '2', '3'], ...state }, inputs: { ...BASE_INPUTS, ...inputs } }));
 
 describe('the memo text', () => {
   const cases = [
@@ -78,6 +79,20 @@ describe('the memo text', () => {
   it('an empty page still prints every blank mark', () => {
     const text = plain(memoHtml({ state: {}, inputs: {} }));
     assert.ok(text.includes('जिल्ला ....... का जग्गाहरूको जग्गाधनी प्रमाणपूर्जा हराएको हुनाले सोको प्रतिलिपि पाउनका लागि निवेदक .......ले'), text);
+  });
+});
+
+describe('the Word file', () => {
+  it('is named from the first applicant and, with no office settings, holds the full default letterhead and the binding margin', () => {
+    const doc = { office: null, state: { ...emptyState(), apps: [{ name: 'राम  थापा', type: 'son', f: '', gf: '' }] }, inputs: { in_mn: '1' } };
+    assert.equal(wordFileName(doc), 'प्रतिलिपि_पुर्जा_टिप्पणी_राम_थापा.doc');
+    assert.equal(wordFileName({ state: {} }), 'प्रतिलिपि_पुर्जा_टिप्पणी_विवरण.doc');
+    const word = renderWordHtml(memoModel(doc));
+    for (const line of ['नेपाल सरकार', 'भूमि व्यवस्थापन तथा अभिलेख विभाग', 'मालपोत कार्यालय', 'चौतारा, सिन्धुपाल्चोक']) {
+      assert.ok(word.includes(line), line);
+    }
+    assert.match(word, /margin: 1\.5cm 1\.27cm 1\.5cm 2\.54cm;/);
+    assert.ok((word.match(/<table\b[^>]*>/g) ?? []).every((tag) => tag.includes(' width="100%"')));
   });
 });
 

@@ -3,7 +3,8 @@
 //   officeLetterhead({ fallback, emblemSrc, ...table options })
 //       doc.letterhead: the letterhead table from the office settings (read
 //       afresh, rebuilt only when they change; `fallback` when none are
-//       stored); doc.office: those settings
+//       stored); doc.office: those settings; doc.letterheadBlock: the same
+//       letterhead as a block of the document model
 //   sharedLetterhead({ container = 'common-header-container' })
 //       the shared letterhead module draws into the container after each
 //       document (again only when the settings change); doc.emblem is its
@@ -18,6 +19,7 @@
 import { SETTINGS_KEY, districtText, isSettingsRecord } from '../../lib/records/settings.js';
 import { officeLetterheadHtml, readOfficeSettings } from './drafting.js';
 import { readStored, readStoredText } from '../storage.js';
+import { letterhead } from '../../lib/document/model.js';
 
 export const officeSettings = (fallback) => (hooks) => hooks.addToDoc((doc) => {
   doc.office = readOfficeSettings(fallback);
@@ -31,11 +33,13 @@ export const officeDistrictBoxes = (selector) => (hooks) => hooks.onStart(() => 
 });
 
 export const officeLetterhead = ({ fallback, ...table } = {}) => (hooks) => hooks.addToDoc((doc) => {
-  const { html, office } = doc.reuse('letterhead', [readStoredText(SETTINGS_KEY)], () => ({
-    html: officeLetterheadHtml(fallback, table), office: readOfficeSettings(fallback),
-  }));
+  const { html, office, block } = doc.reuse('letterhead', [readStoredText(SETTINGS_KEY)], () => {
+    const settings = readOfficeSettings(fallback);
+    return { html: officeLetterheadHtml(fallback, table), office: settings, block: letterhead(settings, table) };
+  });
   doc.letterhead = html;
   doc.office = office;
+  doc.letterheadBlock = block;
   doc.emblem = table.emblemSrc ?? '';
 });
 

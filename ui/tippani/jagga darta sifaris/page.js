@@ -2,14 +2,14 @@ import '../../reuse/page/chrome.js';
 import {
   RECORD_KEY, RESET_QUESTION, REMOVE_APPLICANT_QUESTION, REMOVE_ROW_QUESTION, SYNC_QUESTION,
   TENANT_NAME_REQUIRED, REMARK_REQUIRED, CLEARED_SAME_PARENT, CLEARED_NEW_PARENT, SECOND_RELATION,
-  TYPE_REGISTRATION, WORD_STYLE, newCase, normaliseState, isFormRecord, landParcels, storedDisputeTicks, parcelNames, landRowKey, followParcel, addApplicant, addTaggedGroup,
-  newHeirRow, newLandRow, landDescription, namePhrase, plainText, syncRecommendation, formBlocks, wordFileName,
+  TYPE_REGISTRATION, newCase, normaliseState, isFormRecord, landParcels, storedDisputeTicks, parcelNames, landRowKey, followParcel, addApplicant, addTaggedGroup,
+  newHeirRow, newLandRow, landDescription, namePhrase, plainText, syncRecommendation, formModel, wordFileName,
 } from './wording.js';
 import { readFormRecord, formRecord } from '../../lib/records/page-records.js';
-import { wordMemoDocument, prepareWordTables } from '../../lib/document/word.js';
 import { createPage } from '../../reuse/page/core.js';
 import { dateHints, digitTyping } from '../../reuse/page/typing.js';
-import { homeButton, printButton, resetButton, wordExport } from '../../reuse/page/buttons.js';
+import { homeButton, printButton, resetButton } from '../../reuse/page/buttons.js';
+import { modelDocument, modelWordExport } from '../../reuse/page/model-document.js';
 import { savedCases } from '../../reuse/page/cases.js';
 import { officeDistrictBoxes } from '../../reuse/page/letterheads.js';
 import { attachDigitTyping, captureFormInputs, restoreFormInputs, createPageScheduler } from '../../reuse/page/drafting.js';
@@ -37,6 +37,13 @@ const codec = {
   restore: (inputs) => { storedInputs = inputs; },
 };
 
+function formOf({ state, inputs }) {
+  return formModel({
+    ...state, inputs, disputed: disputedIn(inputs),
+    names: namePhrase(state.applicants, inputs.inp_app_name), land: landDescription(state.landRows),
+  });
+}
+
 const disputedIn = (inputs) => new Set(Object.keys(inputs)
   .filter((id) => id.startsWith(DISPUTE_PREFIX) && inputs[id] === true).map((id) => id.slice(DISPUTE_PREFIX.length)));
 
@@ -46,23 +53,18 @@ const page = createPage({
   codec,
   defaults: newCase,
   normalise: normaliseState,
-  document: ({ state, inputs }) => formBlocks({
-    ...state, inputs, disputed: disputedIn(inputs),
-    names: namePhrase(state.applicants, inputs.inp_app_name), land: landDescription(state.landRows),
-  }),
+  document: modelDocument(formOf),
   onRestore: restore,
   addOns: [
     dateHints('#date, #inp_app_date'),
     digitTyping(),
     officeDistrictBoxes('#inp_app_dist'),
     homeButton(), printButton(),
-    wordExport({
-      fileName: ({ state }) => wordFileName(state.applicants),
-      build: () => {
-        pass.flush();
-        return wordMemoDocument(prepareWordTables($('preview').innerHTML), WORD_STYLE, { officeNamespaces: true, title: 'Export' });
-      },
-    }, { mime: 'application/vnd.ms-word;charset=utf-8' }),
+    // The recommendation box follows the entries first, so the file has what the sheet shows.
+    modelWordExport(({ state }) => wordFileName(state.applicants), () => {
+      pass.flush();
+      return formOf(page.wordDoc());
+    }, { title: 'Export', mime: 'application/vnd.ms-word;charset=utf-8' }),
     resetButton({ question: RESET_QUESTION, before: () => pass.cancel() }),
     savedCases({ title: ({ state, inputs }) => ({ name: state.applicants[0]?.name ?? inputs.inp_app_name, date: inputs.date }) }),
   ],

@@ -1,6 +1,6 @@
 // The land registration committee's recommendation form (जग्गा दर्ता
 // सिफारिस): its record, the list edits of its sub-forms, the recommendation
-// text kept in step with the entries, and the whole form as HTML.
+// text kept in step with the entries, and the whole form as a document model.
 //
 // The record is the page's stored one: `inputs` (element id → text or
 // true/false; a radio group without ids by its name → the chosen value) and
@@ -8,7 +8,8 @@
 // `fbRemarkGroups`, `fbVirahValues`, with the three phrases last put into the
 // recommendation (`lastNamePhrase`, `lastLandText`, `lastType`).
 //
-// A phrase that prints partly in bold is a list of pieces { text, bold };
+// A phrase that prints partly in bold is a list of pieces { text, bold }
+// (runs of the document model);
 // plainText() of it is what the recommendation box holds (the box is plain
 // text, so nothing a user types there is ever read as markup), and the form
 // bolds those pieces again where the phrase stands in the box's text.
@@ -22,14 +23,16 @@
 //   landRowKey(row), followParcel(state, oldKey, newKey)   a row's parcel key; the lists
 //                                              following a parcel whose VDC, ward or number is edited
 //   addApplicant, addTaggedGroup, newHeirRow, newLandRow
-//   landDescription(landRows), namePhrase(applicants, stagedName), plainText, piecesHtml
+//   landDescription(landRows), namePhrase(applicants, stagedName), plainText
 //   recommendationTemplate, syncRecommendation  the committee's recommendation
 //   typeWording(text, type)                    items १० and २१
 //   runSpans(rows, same)                       row spans of merged cells
-//   formHtml(doc)                              the whole form
-//   WORD_STYLE, wordFileName                   the Word export
+//   recommendationText(value, phrases)         the recommendation as runs, its phrases bold
+//   formModel(doc)                             the whole form; formBlocks/formHtml its sheet
+//   PAGE, wordFileName                         the paper and margins; the Word file's name
 
-import { escapeHtml } from '../../lib/core/html.js';
+import { bold, cell, documentModel, paragraph, row, run, runsOf, table } from '../../lib/document/model.js';
+import { renderSheetBlocks } from '../../lib/document/render.js';
 import { nepaliJoin, toNepali } from '../../lib/core/nepali.js';
 import { wordFileName as namedFile } from '../../lib/document/word.js';
 import { isRecord } from '../../lib/records/records.js';
@@ -222,9 +225,6 @@ const piece = (value, bold = false) => ({ text: value, bold });
 
 export const plainText = (pieces) => pieces.map((p) => p.text).join('');
 
-export const piecesHtml = (pieces) =>
-  pieces.map((p) => (p.bold ? `<b>${escapeHtml(p.text)}</b>` : escapeHtml(p.text))).join('');
-
 // The Nepali list join over phrases made of pieces.
 function joinPieces(items) {
   const out = [];
@@ -379,54 +379,55 @@ const always = () => true;
 
 // ---- the form -----------------------------------------------------------------------
 
-const esc = escapeHtml;
+// Lines of the form sit close, as the printed form has them.
+const LINE = { before: '0', after: '0' };
+const ANSWER = { ...LINE, left: '20px' };
+const label = (title, options = {}) => paragraph(title, { ...LINE, bold: true, ...options });
 // Typed line breaks stay line breaks on the sheet.
-const multiline = (value) => esc(value).replace(/\r?\n/g, '<br>');
-const heading = (html) => `<div class="bold-text">${html}</div>`;
-const answer = (value, { dash = true } = {}) =>
-  `<div class="answer">${dash ? '- ' : ''}${multiline(value)}</div>`;
-const cell = (html, span = 1) => (span === 0 ? '' : `<td${span > 1 ? ` rowspan="${span}"` : ''}>${html}</td>`);
-const headCell = (label, attrs = '') => `<th${attrs}>${label}</th>`;
+const answer = (value, { dash = true, left = '20px' } = {}) => paragraph([dash ? '- ' : '', text(value)], { ...LINE, left });
+const TABLE = { valign: 'middle', padding: '5px', before: '4px', after: '8px' };
+// span 0: the cell is covered by a row span above it.
+const spanned = (value, span = 1) => (span === 0 ? null : cell(text(value), span > 1 ? { rowspan: span } : {}));
+const cellsOf = (list) => list.filter(Boolean);
 
 const subjectOf = (inputs) => (inputs.subject_opt === 'custom' ? text(inputs.subject_custom) : text(inputs.subject_opt));
 
 function applicantsTable(applicants) {
-  if (!applicants.length) return '<div class="answer"><i>निवेदक विवरण भरिएको छैन</i></div>';
+  if (!applicants.length) return paragraph(run('निवेदक विवरण भरिएको छैन', { italic: true }), ANSWER);
   const rows = [];
   applicants.forEach((a, i) => {
     const prev = applicants[i - 1];
     const newParents = !prev || ['rel1T', 'rel2T', 'rel1N', 'rel2N'].some((k) => prev[k] !== a[k]);
     if (newParents) {
-      rows.push(`<tr class="bold-text">${['क्र.स.', 'निवेदकको नाम', 'वतन', 'ना.प्र.नं./जिल्ला/मिति',
-        a.rel1T === 'पति' ? 'पतिको नाम' : 'बाबुको नाम', a.rel2T === 'ससुरा' ? 'ससुराको नाम' : 'बाजेको नाम']
-        .map((label) => cell(label)).join('')}</tr>`);
+      rows.push(row(['क्र.स.', 'निवेदकको नाम', 'वतन', 'ना.प्र.नं./जिल्ला/मिति',
+        a.rel1T === 'पति' ? 'पतिको नाम' : 'बाबुको नाम', a.rel2T === 'ससुरा' ? 'ससुराको नाम' : 'बाजेको नाम'], { bold: true }));
     }
-    rows.push(`<tr>${[String(i + 1), a.name, a.addr, `${a.cit}, ${a.dist}, ${a.date}`, a.rel1N, a.rel2N]
-      .map((value) => cell(esc(value))).join('')}</tr>`);
+    rows.push(row([String(i + 1), a.name, a.addr, `${a.cit}, ${a.dist}, ${a.date}`, a.rel1N, a.rel2N]));
   });
-  return `<table class="doc-table">${rows.join('')}</table>`;
+  return table(rows, { ...TABLE, widths: [7, 20, 15, 22, 18, 18] });
 }
 
 function heirsBlock(inputs, applicants, heirRows) {
   const owner = trimmed(inputs.old_owner_name);
   const ownerAddr = trimmed(inputs.old_owner_addr);
   const ownerText = owner ? (ownerAddr ? `${ownerAddr} बस्ने ${owner}` : owner) : '';
-  const shown = heirRows.filter((row) => trimmed(row.rel) || trimmed(row.name));
-  const rows = shown.map((row) => {
-    const rem = trimmed(row.rem);
-    return `<tr>${cell(esc(row.rel))}${cell(esc(rem ? `${row.name} - ${rem}` : row.name))}</tr>`;
+  const shown = heirRows.filter((r) => trimmed(r.rel) || trimmed(r.name));
+  const rows = shown.map((r) => {
+    const rem = trimmed(r.rem);
+    return row([r.rel, rem ? `${r.name} - ${rem}` : r.name]);
   });
   if (shown.length && applicants.length) {
-    rows.push(`<tr>${cell('स्वयम्')}${cell(esc(`${applicants.map((a) => a.name).join(', ')} - निवेदक`))}</tr>`);
+    rows.push(row(['स्वयम्', `${applicants.map((a) => a.name).join(', ')} - निवेदक`]));
   }
-  return '<div class="indent">'
-    + `<div><span class="bold-text">क. साविक दर्तावालाको नाम थर वतनः-</span> ${esc(ownerText)}</div>`
-    + heading('ख. हकदार प्रमाणः-') + answer(inputs.heir_proof)
-    + heading('ग. प्रमाणबाट देखिएको हकदारको विवरणः')
-    + `<table class="doc-table"><thead><tr>${headCell('नाता')}${headCell('नामथर')}</tr></thead><tbody>${rows.join('')}</tbody></table>`
-    + heading('घ. धैरै हकदार भई केहीका नाममा दर्ता गर्न माग भएकोमा क-कसको नाममा दर्ता हुनुपर्ने हो सो र अरू हकदारको मन्जुरी छ छैन ? भएको भए क-कसको खुलाउनेः- ')
-    + answer(inputs.heir_consent)
-    + '</div>';
+  const inner = { left: '20px' };
+  return [
+    paragraph([bold('क. साविक दर्तावालाको नाम थर वतनः-'), ` ${ownerText}`], { ...LINE, ...inner }),
+    label('ख. हकदार प्रमाणः-', inner), answer(inputs.heir_proof, { left: '40px' }),
+    label('ग. प्रमाणबाट देखिएको हकदारको विवरणः', inner),
+    table([row(['नाता', 'नामथर'], { header: true }), ...rows], { ...TABLE, widths: [30, 70], headerRows: 1 }),
+    label('घ. धैरै हकदार भई केहीका नाममा दर्ता गर्न माग भएकोमा क-कसको नाममा दर्ता हुनुपर्ने हो सो र अरू हकदारको मन्जुरी छ छैन ? भएको भए क-कसको खुलाउनेः- ', inner),
+    answer(inputs.heir_consent, { left: '40px' }),
+  ];
 }
 
 // "12,13" prints "12, 13".
@@ -436,20 +437,22 @@ function landTable(inputs, landRows) {
   const vdcSpans = runSpans(landRows, sameVdc);
   const wardSpans = runSpans(landRows, sameWard);
   const khaloSpans = runSpans(landRows, sameKhalo);
-  const span2 = ' rowspan="2"';
-  const head = `<thead><tr>${headCell('मौजा', span2)}${headCell('र.नं., हा.नं.<br>र पोता नं.', span2)}${headCell('खलो', span2)}`
-    + `${headCell('राज गुठी, निजी गुठी विर्ता के हो?', span2)}${headCell('जग्गाको विवरण', ' colspan="5"')}</tr>`
-    + `<tr>${['पञ्चायत', 'वडा नं.', 'कि.नं.', 'क्षे.फ.', 'विरह'].map((label) => headCell(label)).join('')}</tr></thead>`;
-  const rows = landRows.map((row, i) => '<tr>'
-    + cell(esc(row.vdc), vdcSpans[i])
-    + (i === 0 ? cell(esc(recordNumbers(inputs.land_rec_no)), landRows.length) : '')
-    + cell(esc(row.khalo), khaloSpans[i])
-    + cell(esc(row.prakriti))
-    + cell(esc(row.vdc), vdcSpans[i])
-    + cell(esc(row.ward), wardSpans[i])
-    + cell(esc(row.kit)) + cell(esc(row.area)) + cell(esc(row.virah))
-    + '</tr>');
-  return `<table class="doc-table">${head}<tbody>${rows.join('')}</tbody></table>`;
+  const head = (value, options) => cell(value, { header: true, ...options });
+  const rows = landRows.map((r, i) => row(cellsOf([
+    spanned(r.vdc, vdcSpans[i]),
+    i === 0 ? spanned(recordNumbers(inputs.land_rec_no), landRows.length) : null,
+    spanned(r.khalo, khaloSpans[i]),
+    spanned(r.prakriti),
+    spanned(r.vdc, vdcSpans[i]),
+    spanned(r.ward, wardSpans[i]),
+    spanned(r.kit), spanned(r.area), spanned(r.virah),
+  ])));
+  return table([
+    row([head('मौजा', { rowspan: 2 }), head('र.नं., हा.नं.\nर पोता नं.', { rowspan: 2 }), head('खलो', { rowspan: 2 }),
+      head('राज गुठी, निजी गुठी विर्ता के हो?', { rowspan: 2 }), head('जग्गाको विवरण', { colspan: 5 })]),
+    row(['पञ्चायत', 'वडा नं.', 'कि.नं.', 'क्षे.फ.', 'विरह'].map((h) => head(h))),
+    ...rows,
+  ], { ...TABLE, widths: [12, 12, 9, 15, 12, 9, 10, 11, 10], headerRows: 2 });
 }
 
 // A parcel is named by its key; a bare number (a list kept before parcels
@@ -466,32 +469,35 @@ function recordsBlock(doc) {
   const tenantsOn = inputs.mohi_opt === 'chha';
   const disputesOn = inputs.jhagada_opt === 'chha';
   const remarksOn = inputs.fb_opt === 'chha';
-  const place = (row) => `${row.ward} / ${row.kit}`;
-  const fieldBookRows = landRows.map((row, i) => {
-    const key = keyOf(row);
-    const number = numberOf(row);
+  const place = (r) => `${r.ward} / ${r.kit}`;
+  const fieldBookRows = landRows.map((r, i) => {
+    const key = keyOf(r);
+    const number = numberOf(r);
     const tenant = tenantsOn && key ? firstHolding(mohiGroups, key, number)?.name : undefined;
     const remark = remarksOn && key ? firstHolding(fbRemarkGroups, key, number)?.remark : undefined;
-    return '<tr>' + cell(esc(row.vdc), vdcSpans[i]) + cell(esc(place(row))) + cell(esc(owner), allSpans[i])
-      + cell(esc(tenant ?? 'छैन')) + cell(esc(remark ?? 'छैन')) + cell('उल्लेख छैन')
-      + cell(disputesOn && key && names([...disputed], key, number) ? 'छ' : 'छैन')
-      + cell(esc(key ? fbVirahValues[key] ?? fbVirahValues[number] ?? '' : '')) + '</tr>';
+    return row(cellsOf([spanned(r.vdc, vdcSpans[i]), spanned(place(r)), spanned(owner, allSpans[i]),
+      spanned(tenant ?? 'छैन'), spanned(remark ?? 'छैन'), spanned('उल्लेख छैन'),
+      spanned(disputesOn && key && names([...disputed], key, number) ? 'छ' : 'छैन'),
+      spanned(key ? fbVirahValues[key] ?? fbVirahValues[number] ?? '' : '')]));
   });
   const proceedings = text(inputs.q7) === 'छैन' ? 'मिसिल संलग्न प्रमाणहरूमा देखिन्न' : 'देखिन्छ';
-  const otherRows = landRows.map((row, i) => '<tr>' + cell(esc(row.vdc), vdcSpans[i]) + cell(esc(place(row)))
-    + cell(esc(inputs.moth_desc)) + cell(esc(inputs.rocca_desc)) + cell(esc(inputs.sabik_desc))
-    + cell(proceedings, allSpans[i]) + cell('') + '</tr>');
-  const headRow = (labels) => `<thead><tr>${labels.map((label) => headCell(label)).join('')}</tr></thead>`;
-  return heading('९. कार्यालयको श्रेष्ता भिडाएको विवरणः-')
-    + '<div class="indent">'
-    + heading('क. फिल्डबुकबाट देखिएकोः-')
-    + `<table class="doc-table">${headRow(['पञ्चायत', 'वडा नं./कि.नं.', 'जग्गाधनीको नाम थर', 'मोहीको नाम, थर',
-      'कैफियत व्यहोरा', 'फिल्डबुक प्रमाणित गर्ने', 'झगडा जनाएको छ छैन', 'विरह/किसिम'])}<tbody>${fieldBookRows.join('')}</tbody></table>`
-    + heading('ख. अन्य श्रेष्ता भिडाएकोः-')
-    + `<table class="doc-table">${headRow(['पञ्चायत', 'वडा नं./कि.नं.', 'मोठ श्रेष्ताबाट देखिएको विवरण', 'रोक्का छ/छैन?',
-      'साविक लगत भिडेको छ/छैन', 'अरू कारबाही वा मुद्दा चलेको देखिन्छ/ देखिन्न', 'अन्य व्यहोरा'])}<tbody>${otherRows.join('')}</tbody></table>`
-    + `<div><span class="bold-text">ग. लुजसीट भिडेको छ/छैन ? - </span>${esc(inputs.loose_sheet)}</div>`
-    + '</div>';
+  const otherRows = landRows.map((r, i) => row(cellsOf([spanned(r.vdc, vdcSpans[i]), spanned(place(r)),
+    spanned(inputs.moth_desc), spanned(inputs.rocca_desc), spanned(inputs.sabik_desc),
+    spanned(proceedings, allSpans[i]), spanned('')])));
+  const headRow = (labels) => row(labels, { header: true });
+  const inner = { left: '20px' };
+  return [
+    label('९. कार्यालयको श्रेष्ता भिडाएको विवरणः-'),
+    label('क. फिल्डबुकबाट देखिएकोः-', inner),
+    table([headRow(['पञ्चायत', 'वडा नं./कि.नं.', 'जग्गाधनीको नाम थर', 'मोहीको नाम, थर',
+      'कैफियत व्यहोरा', 'फिल्डबुक प्रमाणित गर्ने', 'झगडा जनाएको छ छैन', 'विरह/किसिम']), ...fieldBookRows],
+    { ...TABLE, widths: [12, 12, 15, 14, 14, 11, 10, 12], headerRows: 1 }),
+    label('ख. अन्य श्रेष्ता भिडाएकोः-', inner),
+    table([headRow(['पञ्चायत', 'वडा नं./कि.नं.', 'मोठ श्रेष्ताबाट देखिएको विवरण', 'रोक्का छ/छैन?',
+      'साविक लगत भिडेको छ/छैन', 'अरू कारबाही वा मुद्दा चलेको देखिन्छ/ देखिन्न', 'अन्य व्यहोरा']), ...otherRows],
+    { ...TABLE, widths: [12, 12, 18, 12, 14, 18, 14], headerRows: 1 }),
+    paragraph([bold('ग. लुजसीट भिडेको छ/छैन ? - '), text(inputs.loose_sheet)], { ...LINE, ...inner }),
+  ];
 }
 
 // Where a phrase stands in the recommendation text: the names' first
@@ -500,29 +506,31 @@ function phraseAt(value, pieces, { before = '' } = {}) {
   const plain = plainText(pieces);
   if (!plain || !pieces.some((p) => p.bold)) return null;
   const at = value.indexOf(plain + before);
-  return at < 0 ? null : { start: at, end: at + plain.length, html: piecesHtml(pieces) };
+  return at < 0 ? null : { start: at, end: at + plain.length, pieces };
 }
 
-/** The recommendation text as HTML, its names and parcels in bold where they stand. */
-export function recommendationHtml(value, { names = [], land = [] } = {}) {
-  const found = [phraseAt(value, names), phraseAt(value, land, { before: LAND_CLOSE })]
+/** The recommendation text as runs, its names and parcels in bold where they stand. */
+export function recommendationText(value, { names: namesPhrase = [], land = [] } = {}) {
+  const found = [phraseAt(value, namesPhrase), phraseAt(value, land, { before: LAND_CLOSE })]
     .filter(Boolean).sort((a, b) => a.start - b.start)
     .filter((span, i, all) => i === 0 || span.start >= all[i - 1].end);
-  let html = '';
+  const out = [];
   let from = 0;
   for (const span of found) {
-    html += multiline(value.slice(from, span.start)) + span.html;
+    out.push(value.slice(from, span.start), span.pieces.map((p) => run(p.text, { bold: p.bold })));
     from = span.end;
   }
-  return html + multiline(value.slice(from));
+  return runsOf([out, value.slice(from)]);
 }
 
 function recommendationBlock(doc) {
   const value = text(doc.inputs.q22);
-  const body = value.trim() === ''
-    ? '<div class="answer note-missing"><i>[विवरण भरेर "सिफारिस तयार पार्नुहोस्" बटन थिच्नुहोस्]</i></div>'
-    : `<div class="answer justify">- ${recommendationHtml(value, { names: doc.names, land: doc.land })}</div>`;
-  return heading('२२. समितिको सिफारिसः-') + body;
+  return [
+    label('२२. समितिको सिफारिसः-'),
+    value.trim() === ''
+      ? paragraph(run('[विवरण भरेर "सिफारिस तयार पार्नुहोस्" बटन थिच्नुहोस्]', { italic: true }), { ...ANSWER, colour: '#dc2626' })
+      : paragraph(['- ', recommendationText(value, { names: doc.names, land: doc.land })], { ...ANSWER, align: 'justify' }),
+  ];
 }
 
 const SIGNATURES = [
@@ -531,62 +539,62 @@ const SIGNATURES = [
   ['प्रमुख भूमि प्रशासन अधिकृत', 'अध्यक्ष'],
 ];
 
-const signatureRow = () => '<table class="signatures" style="border:none; margin-top:40px;"><tr>'
-  + SIGNATURES.map((lines) => `<td style="border:none; text-align:center; vertical-align:top;">${'.'.repeat(27)}<br>${lines.join('<br>')}</td>`).join('')
-  + '</tr></table>';
+const signatureRow = () => table([SIGNATURES.map((lines) => cell(['.'.repeat(27), ...lines].join('\n'), { align: 'center' }))],
+  { borders: false, widths: [34, 33, 33], before: '40px', className: 'signatures' });
+
+// A4 with the office's margins, on every printed page and in the Word file.
+export const PAGE = Object.freeze({
+  paper: 'A4', margins: { top: 2.54, right: 1.27, bottom: 2.54, left: 3.175 }, fontSize: '14px',
+});
 
 /**
- * The whole form as a list of blocks of HTML, top to bottom.
+ * The whole form as a document model, top to bottom.
  * doc: the case's lists (normaliseState's shape) and `inputs`, with
  *   disputed  Set of the parcel numbers ticked as disputed
  *   names, land  the name phrase and land description as pieces
  */
-export function formBlocks(doc) {
+export function formModel(doc) {
   const { inputs } = doc;
   const type = inputs.req_type === TYPE_MUTATION ? TYPE_MUTATION : TYPE_REGISTRATION;
   const extra = trimmed(inputs.q5_extra);
-  const qa = (label, value, options) => heading(label) + answer(value, options);
-  return [
-    '<div class="form-title">जग्गादर्ताको लागि सिफारिस गर्दा भर्नु पर्ने फारम</div>'
-      + heading('मालपोत नियमावली २०३६ को नियम ४ख बमोजिमको जग्गादर्ता समितिको बैठकको निर्णय')
-      + `<div><span class="bold-text">निवेदनको मिति र दर्ता नम्बरः</span> ${esc(inputs.date)} , ${esc(inputs.reg_no)}</div>`
-      + `<div><span class="bold-text">निवेदनको विवरणः</span> ${esc(subjectOf(inputs))}</div>`,
-    heading('१. निवेदकको विवरणः-') + applicantsTable(doc.applicants),
-    heading('२. हकदारले दर्ता नामसारी माग गरेकोमाः') + heirsBlock(inputs, doc.applicants, doc.heirRows),
-    heading('३. दर्ता माग भएको जग्गाको नापी अनुसारको विवरणः-') + landTable(inputs, doc.landRows),
-    qa('४. ७ नं. फाँटवारीमा उक्त साविकको विवरण भिड्छ भिड्दैन ?', inputs.q4),
-    qa('५. उक्त जग्गा दर्ताको लागि के कस्तो प्रमाण पेश भएको छ?',
-      `फिल्डबुक, साबिक लगत, साबिक तिरोको रसिद, १ र २नं. अनुसूचि ${extra ? `, ${extra}` : ''} समेत ।`),
-    qa('६. साविक लगतको जग्गा मध्ये कति दर्ता भयो र कति दर्ता हुन बाँकी छ भनी निवेदकले खुलाएको छ ?', inputs.q6),
-    qa('७. पहिले निवेदन दिएको भए भएको कारवाहीको व्यहोरा ?', inputs.q7),
-    qa('८. दर्ता माग भएको जग्गाको कुन साल सम्मको मालपोत बुझाएको छ र कुन साल देखिको मालपोत बुझाउन बाँकी छ भनी निवेदकले खुलाएको छ ? '
-      + 'धरौटी रहेको भए कुन साल सम्मको धरौटी कहाँ रहेको प्रमाण के पेश छ ?', inputs.q8),
-    recordsBlock(doc),
-    qa('१४. फिल्डबुकमा देखिएको मोही बुझिएको भए मोहीको भनाइः', inputs.mohi_opt === 'chha' ? inputs.mohi_statement : 'छैन'),
-    qa('१०. सम्बन्धित स्थानीय तहको सिफारिसको व्यहोरा', typeWording(inputs.q10, type)),
-    qa('११. सर्जमिनको भनाइः', inputs.q11),
-    qa('१२. स्थलगत नीरिक्षण गरिएकोमा स्थलगत नीरिक्षणबाट देखिएको जग्गाको स्थितिः-', inputs.q12),
-    qa('१५. सार्वजनिक सूचनाको संक्षिप्त विवरण र दाबी परे नपरेकोः', inputs.q15),
-    qa('१९. अन्य केही खुलाउनुपर्ने विवरण भए खुलाउने', inputs.q19),
-    heading('२०. पेश भएको मिसिल संरक्षण कागजात सबुत प्रमाण तथा कार्यालयको श्रेष्ता समेत भिडेको उपयुक्त विवरण भरेको हो भनी सही गर्ने कर्मचारीः')
-      + '<div class="signature-space"></div>',
-    qa('२१. कार्यालयको रायः-', typeWording(inputs.q21, type), { dash: false }),
-    recommendationBlock(doc),
-    signatureRow(),
-  ];
+  const qa = (title, value, options) => [label(title), answer(value, options)];
+  return documentModel({
+    page: PAGE,
+    blocks: [
+      paragraph('जग्गादर्ताको लागि सिफारिस गर्दा भर्नु पर्ने फारम', { ...LINE, align: 'center', bold: true, size: '16px' }),
+      label('मालपोत नियमावली २०३६ को नियम ४ख बमोजिमको जग्गादर्ता समितिको बैठकको निर्णय'),
+      paragraph([bold('निवेदनको मिति र दर्ता नम्बरः'), ` ${text(inputs.date)} , ${text(inputs.reg_no)}`], LINE),
+      paragraph([bold('निवेदनको विवरणः'), ` ${subjectOf(inputs)}`], LINE),
+      label('१. निवेदकको विवरणः-'), applicantsTable(doc.applicants),
+      label('२. हकदारले दर्ता नामसारी माग गरेकोमाः'), ...heirsBlock(inputs, doc.applicants, doc.heirRows),
+      label('३. दर्ता माग भएको जग्गाको नापी अनुसारको विवरणः-'), landTable(inputs, doc.landRows),
+      ...qa('४. ७ नं. फाँटवारीमा उक्त साविकको विवरण भिड्छ भिड्दैन ?', inputs.q4),
+      ...qa('५. उक्त जग्गा दर्ताको लागि के कस्तो प्रमाण पेश भएको छ?',
+        `फिल्डबुक, साबिक लगत, साबिक तिरोको रसिद, १ र २नं. अनुसूचि ${extra ? `, ${extra}` : ''} समेत ।`),
+      ...qa('६. साविक लगतको जग्गा मध्ये कति दर्ता भयो र कति दर्ता हुन बाँकी छ भनी निवेदकले खुलाएको छ ?', inputs.q6),
+      ...qa('७. पहिले निवेदन दिएको भए भएको कारवाहीको व्यहोरा ?', inputs.q7),
+      ...qa('८. दर्ता माग भएको जग्गाको कुन साल सम्मको मालपोत बुझाएको छ र कुन साल देखिको मालपोत बुझाउन बाँकी छ भनी निवेदकले खुलाएको छ ? '
+        + 'धरौटी रहेको भए कुन साल सम्मको धरौटी कहाँ रहेको प्रमाण के पेश छ ?', inputs.q8),
+      ...recordsBlock(doc),
+      ...qa('१४. फिल्डबुकमा देखिएको मोही बुझिएको भए मोहीको भनाइः', inputs.mohi_opt === 'chha' ? inputs.mohi_statement : 'छैन'),
+      ...qa('१०. सम्बन्धित स्थानीय तहको सिफारिसको व्यहोरा', typeWording(inputs.q10, type)),
+      ...qa('११. सर्जमिनको भनाइः', inputs.q11),
+      ...qa('१२. स्थलगत नीरिक्षण गरिएकोमा स्थलगत नीरिक्षणबाट देखिएको जग्गाको स्थितिः-', inputs.q12),
+      ...qa('१५. सार्वजनिक सूचनाको संक्षिप्त विवरण र दाबी परे नपरेकोः', inputs.q15),
+      ...qa('१९. अन्य केही खुलाउनुपर्ने विवरण भए खुलाउने', inputs.q19),
+      // Room below for the signature.
+      label('२०. पेश भएको मिसिल संरक्षण कागजात सबुत प्रमाण तथा कार्यालयको श्रेष्ता समेत भिडेको उपयुक्त विवरण भरेको हो भनी सही गर्ने कर्मचारीः',
+        { after: '48px' }),
+      ...qa('२१. कार्यालयको रायः-', typeWording(inputs.q21, type), { dash: false }),
+      ...recommendationBlock(doc),
+      signatureRow(),
+    ],
+  });
 }
 
+export const formBlocks = (doc) => renderSheetBlocks(formModel(doc));
 export const formHtml = (doc) => formBlocks(doc).join('');
 
 // ---- Word export ----------------------------------------------------------------------
-
-export const WORD_STYLE = '@page { size: 21cm 29.7cm; margin: 25.4mm 12.7mm 25.4mm 31.75mm; }\n'
-  + "body { font-family: 'Kalimati', 'Mukta', Arial, sans-serif; text-align: justify; font-size: 14px; line-height: 1.5; }\n"
-  + 'table { border-collapse: collapse; width: 100%; }\n'
-  + 'td, th { border: 1px solid black; padding: 5px; text-align: center; vertical-align: middle; }\n'
-  + '.bold-text { font-weight: bold; }\n'
-  + '.form-title { text-align: center; font-weight: bold; font-size: 16px; }\n'
-  + '.answer { margin-left: 20px; }\n.indent { margin-left: 20px; }\n'
-  + '.signature-space { height: 48px; }\n.note-missing { color: red; }\n';
 
 export const wordFileName = (applicants) => namedFile('दर्ता_सिफारिस_', applicants?.[0]?.name, 'निवेदक');

@@ -2,12 +2,12 @@ import '../../reuse/page/chrome.js';
 import {
   RECORD_KEY, PERSISTENT_KEY, RESET_QUESTION, FALLBACK_OFFICE, PROVINCES, DEFAULT_PROVINCE,
   emptyState, normaliseState, addApplicant, addDeceased, addRenunciation, removeRenunciation, clearRenunciations,
-  addTenant, recordsText, valuationShown, memoBlocks, memoFileName, WORD_STYLE,
+  addTenant, recordsText, valuationShown, memoModel, memoFileName,
 } from './wording.js';
 import {
   withAreaRecords, withPercent, vdcSuggestions, roadSuggestions, lookupRate, areaText,
   valuationSummary, serviceFeeAndTax, lateTick, houseEntryListHtml, houseRoadText, recommendationRowsFromParcels,
-  feesHtml, valuationBlockHtml,
+  feesText, valuationBlocks,
 } from './valuation.js';
 import { addParcel, removeGroup, parcelList } from '../../lib/entries/parcel-groups.js';
 import { renderChips, setupParcelEntry, openModal, closeModal } from '../../reuse/page/drafting.js';
@@ -16,7 +16,8 @@ import { memoCodec } from '../../reuse/page/codecs.js';
 import { dataFile } from '../../reuse/page/data-files.js';
 import { officeLetterhead } from '../../reuse/page/letterheads.js';
 import { dateHints, digitTyping } from '../../reuse/page/typing.js';
-import { homeButton, printButton, resetButton, wordExport } from '../../reuse/page/buttons.js';
+import { homeButton, printButton, resetButton } from '../../reuse/page/buttons.js';
+import { modelDocument, modelWordExport } from '../../reuse/page/model-document.js';
 import { savedCases } from '../../reuse/page/cases.js';
 import { COMMON_LOGO_BASE64 } from '../../reuse/letterhead.js';
 import { readStored, writeStored } from '../../reuse/storage.js';
@@ -53,7 +54,7 @@ const page = createPage({
   normalise: normaliseState,
   fields: '.input-box[id], textarea[id], input[type="checkbox"][id]',
   derive: derivedFields,
-  document: memoDocument,
+  document: modelDocument(memoDocument),
   onRestore: () => {
     drawApps();
     drawMrtks();
@@ -92,7 +93,7 @@ const page = createPage({
       }
     }),
     homeButton(), printButton(),
-    wordExport({ style: WORD_STYLE, fileName: () => memoFileName(page.state.apps) }),
+    modelWordExport(() => memoFileName(page.state.apps), memoDocument, { title: 'टिप्पणी र आदेश' }),
     resetButton({ question: RESET_QUESTION }),
     savedCases({ title: ({ state, inputs }) => ({ name: state.apps[0]?.name, date: inputs.in_dt }) }),
   ],
@@ -154,12 +155,12 @@ function valuationNow(doc) {
     snap.modal_total_purchase_bulk, snap.chk_add_house, snap.chk_modal_hissa, snap.chk_reg_fant, shown,
   ], () => ({
     summary: summaryNow(snap),
-    html: shown
-      ? valuationBlockHtml({
+    blocks: shown
+      ? valuationBlocks({
         hrRecs: s.hr_recs, confirmed: snap.chk_reg_fant === true, parcels: parcels(), areas: s.areas,
         shareApplies: snap.chk_modal_hissa === true,
       })
-      : '',
+      : [],
   }));
 }
 
@@ -181,18 +182,18 @@ function derivedFields(inputs, state, reuse) {
 
 function memoDocument(doc) {
   const snap = doc.inputs;
-  const { summary, html: valuation } = valuationNow(doc);
+  const { summary, blocks: valuation } = valuationNow(doc);
   let tax = 0;
   if (master) {
     const due = serviceFeeAndTax(master, { province: snap.in_province, relType: relType(), total: summary.total });
     if (due) tax = due.tax || 0;
   }
-  const fees = feesHtml({
+  const fees = feesText({
     province: snap.in_province, feeS: snap.fee_s, late: snap.chk_late === true, feeL: snap.fee_l, tax,
     recHouse: snap.chk_rec_house === true, summary, houseEntries: page.state.houseEntries, addHouse: snap.chk_add_house === true,
   });
-  return memoBlocks({
-    letterhead: doc.letterhead,
+  return memoModel({
+    letterheadBlock: doc.letterheadBlock,
     district: doc.office.def_dist,
     state: page.state,
     inputs: snap,

@@ -27,10 +27,13 @@
 //   amountInWords(n)                       Nepali words of a whole amount
 //   serviceFeeAndTax(master, { province, relType, total, period })
 //   lateTick(applicationDate, deathDate)   tick, untick, or null to leave it
-//   houseEntryText, houseEntryListHtml, houseRoadText, recommendationRowsFromParcels,
-//   feesHtml, valuationParagraphHtml, valuationTableHtml, valuationBlockHtml
+//   houseEntryText, houseRoadText, feesText  runs of the document model
+//   houseEntryListHtml                     the panel's list row (markup)
+//   recommendationRowsFromParcels,
+//   valuationParagraph, valuationTable, valuationBlocks   blocks of the document model
 
 import { escapeHtml } from '../../lib/core/html.js';
+import { bold as boldText, cell, joinNepali, paragraph, row, runsOf, table } from '../../lib/document/model.js';
 import { BLANK_MARK, dateToDays, n2e, nepaliJoin, numberToNepaliWords, toLatinDigits, toNepali } from '../../lib/core/nepali.js';
 import { formerVdcNames, locateFormerWard, rowNamesParcel, roadOptions, proposeRate, rowPrice } from '../../lib/valuation/valuation.js';
 import { mutationMemoFees, masterProvinceName } from '../../lib/valuation/fees.js';
@@ -51,6 +54,7 @@ const text = (value) => (typeof value === 'string' ? value : typeof value === 'n
 const isBlank = (value) => text(value).trim() === '';
 const list = (value) => (Array.isArray(value) ? value : []);
 const bold = (value) => `<b>${escapeHtml(value)}</b>`;
+const boldRun = (value) => boldText(text(value));
 
 // ---- reading numbers ----------------------------------------------------------
 
@@ -211,13 +215,15 @@ const houseCount = (entry) => {
 
 const kittaNumbers = (entry) => list(entry?.ks).map((k) => toNepali(text(k)));
 
+// The memo's pieces below are runs of the document model (bold marked, text
+// kept as typed); houseEntryListHtml is markup for the panel's list.
 export function houseEntryText(entry) {
-  const numbers = nepaliJoin(kittaNumbers(entry).map(bold));
-  const price = bold(toNepali(text(entry?.price)));
+  const numbers = joinNepali(kittaNumbers(entry).map((n) => boldRun(n)));
+  const price = boldRun(toNepali(text(entry?.price)));
   const count = houseCount(entry);
   return count === 1
-    ? `कि.नं. ${numbers} मा भएको घरको मुल्य रू. ${price}`
-    : `कि.नं. ${numbers} मा भएका ${bold(toNepali(count))} वटा घरहरूको मुल्य रू. ${price}`;
+    ? runsOf(['कि.नं. ', numbers, ' मा भएको घरको मुल्य रू. ', price])
+    : runsOf(['कि.नं. ', numbers, ' मा भएका ', boldRun(toNepali(count)), ' वटा घरहरूको मुल्य रू. ', price]);
 }
 
 export function houseEntryListHtml(entry) {
@@ -229,14 +235,14 @@ const orMark = (value) => (isBlank(value) ? BLANK_MARK : text(value));
 
 export function houseRoadText(hrRecs) {
   const rows = list(hrRecs).filter(isRecord);
-  if (!rows.length) return `${BLANK_MARK} ${BLANK_MARK} नं. वडा कार्यालयको च.नं. ${BLANK_MARK} मिति ${BLANK_MARK} को घरबाटो सिफारिस`;
+  if (!rows.length) return runsOf(`${BLANK_MARK} ${BLANK_MARK} नं. वडा कार्यालयको च.नं. ${BLANK_MARK} मिति ${BLANK_MARK} को घरबाटो सिफारिस`);
   const pieces = rows.map((row, i) => {
     const loc = text(row.loc).trim();
     const same = loc !== '' && i > 0 && loc === text(rows[i - 1].loc).trim();
     const local = same ? 'ऐ.' : orMark(row.loc);
-    return `${bold(`${local} ${orMark(row.ward)}`)} नं. वडा कार्यालयको च.नं. ${bold(orMark(row.sc))} मिति ${bold(orMark(row.sd))}`;
+    return [boldRun(`${local} ${orMark(row.ward)}`), ' नं. वडा कार्यालयको च.नं. ', boldRun(orMark(row.sc)), ' मिति ', boldRun(orMark(row.sd))];
   });
-  return `${nepaliJoin(pieces)} को घरबाटो सिफारिस`;
+  return runsOf([joinNepali(pieces), ' को घरबाटो सिफारिस']);
 }
 
 export function recommendationRowsFromParcels(dataset, groups, hrRecs) {
@@ -255,76 +261,74 @@ export function recommendationRowsFromParcels(dataset, groups, hrRecs) {
 // ---- the fee text -------------------------------------------------------------------------
 
 function valuationSentence(summary) {
-  const total = bold(totalText(summary.total));
-  const words = bold(amountInWords(summary.total));
-  const tail = `आधारमा कायम भएको कुल थैली अंक रू. ${total} अक्षेरेपी ${words} रूपैयाँको `;
-  if (summary.bulk > summary.keptSum) return `, साविक जम्मा खरिद मुल्य समेतको ${tail}`;
+  const total = boldRun(totalText(summary.total));
+  const words = boldRun(amountInWords(summary.total));
+  const tail = ['आधारमा कायम भएको कुल थैली अंक रू. ', total, ' अक्षेरेपी ', words, ' रूपैयाँको '];
+  if (summary.bulk > summary.keptSum) return [', साविक जम्मा खरिद मुल्य समेतको ', tail];
   const above = list(summary.rows).filter((row) => row.above);
   if (above.length) {
-    const numbers = nepaliJoin(above.map((row) => bold(toNepali(text(row.kitta)))));
+    const numbers = joinNepali(above.map((row) => boldRun(toNepali(text(row.kitta)))));
     const landWord = above.length > 1 ? 'का जग्गाहरूको' : 'को जग्गाको';
-    return `, कि.नं. ${numbers} ${landWord} खरिद मुल्य समेतको ${tail}`;
+    return [', कि.नं. ', numbers, ` ${landWord} खरिद मुल्य समेतको `, tail];
   }
-  return `समेतको ${tail}`;
+  return ['समेतको ', tail];
 }
 
-export function feesHtml({
+export function feesText({
   province = '', feeS = '', late = false, feeL = '', tax = 0, recHouse = false,
   summary = null, houseEntries = [], addHouse = false,
 } = {}) {
-  const parts = [`${escapeHtml(province)}को आर्थिक ऐन बमोजिमको सेवा शुल्क रू. ${bold(feeS)}`];
-  if (late) parts.push(`विलम्ब शुल्क रू. ${bold(feeL)}`);
-  if (Number(tax) > 0) parts.push(`पुँजीगत लाभकर रू. ${bold(toNepali(tax))}`);
-  const fees = nepaliJoin(parts);
+  const parts = [[`${text(province)}को आर्थिक ऐन बमोजिमको सेवा शुल्क रू. `, boldRun(feeS)]];
+  if (late) parts.push(['विलम्ब शुल्क रू. ', boldRun(feeL)]);
+  if (Number(tax) > 0) parts.push(['पुँजीगत लाभकर रू. ', boldRun(toNepali(tax))]);
+  const fees = joinNepali(parts);
   if (!recHouse || !summary) return fees;
   const houses = addHouse ? list(houseEntries).filter(isRecord) : [];
-  const housesText = houses.length ? `${nepaliJoin(houses.map(houseEntryText))} ` : '';
-  return `${housesText}${valuationSentence(summary)}${fees}`;
+  const housesText = houses.length ? [joinNepali(houses.map(houseEntryText)), ' '] : '';
+  return runsOf([housesText, valuationSentence(summary), fees]);
 }
 
 // ---- the valuation block of the memo ----------------------------------------------------------
 
 const CONFIRMED = 'भनि रजिष्ट्रेशन फाँटबाट भिडी आएको';
 
-export function valuationParagraphHtml({ hrRecs = [], confirmed = false } = {}) {
-  return `${houseRoadText(hrRecs)}को आधारमा देहाय बमोजिम न्युनत्तम मुल्याङ्कन कायम हुने ${confirmed ? CONFIRMED : ''} ।`;
+export function valuationParagraph({ hrRecs = [], confirmed = false } = {}) {
+  return paragraph([houseRoadText(hrRecs), `को आधारमा देहाय बमोजिम न्युनत्तम मुल्याङ्कन कायम हुने ${confirmed ? CONFIRMED : ''} ।`]);
 }
 
 const dash = (value) => (isBlank(value) ? '-' : text(value));
+const HEAD_SHADE = '#e5e7eb';
 
-export function valuationTableHtml({ parcels = [], areas = {}, shareApplies = false } = {}) {
+export function valuationTable({ parcels = [], areas = {}, shareApplies = false } = {}) {
   const entries = list(parcels).map((parcel) => {
     const record = recordOf(areas, parcel?.key);
     return { parcel, record, pc: shareApplies ? toNumber(percentOf(record)) : 100 };
   });
   const percents = [...new Set(entries.map((entry) => entry.pc))].sort((a, b) => b - a);
-  const cell = (content, style = '') => `<td${style ? ` style="${style}"` : ''}>${content}</td>`;
   let serial = 0;
   let mvSum = 0;
-  const body = percents.map((pc) => {
+  const body = percents.flatMap((pc) => {
     const heading = shareApplies && pc < 100 ? `न्युनत्तम मुल्य (${toNepali(pc)}% जग्गाको)` : 'न्युनत्तम मुल्य';
-    const head = `<tr style="background-color:#e5e7eb; font-weight:bold;">${
-      ['क्र.सं.', 'गा.वि.स.', 'कि.नं.', 'क्षेत्रफल', 'बाटो / वर्गिकरण', heading].map((h) => `<td>${h}</td>`).join('')}</tr>`;
+    const head = row(['क्र.सं.', 'गा.वि.स.', 'कि.नं.', 'क्षेत्रफल', 'बाटो / वर्गिकरण', heading]
+      .map((h) => cell(h, { background: HEAD_SHADE })), { bold: true });
     const rows = entries.filter((entry) => entry.pc === pc).map(({ parcel, record }) => {
       serial += 1;
       const mv = minimumValue(record, { shareApplies });
       mvSum += mv;
-      return `<tr>${[
-        cell(toNepali(serial)),
-        cell(escapeHtml(`${text(parcel.vdc)}-${text(parcel.ward)}`)),
-        cell(escapeHtml(text(parcel.kitta))),
-        cell(escapeHtml(areaText(record, { decimalMark: '.' }))),
-        cell(escapeHtml(`${dash(record.path)}/${dash(record.cat)}`)),
-        cell(toNepali(mv), 'text-align:right;'),
-      ].join('')}</tr>`;
-    }).join('');
-    return head + rows;
-  }).join('');
-  const foot = `<tr style="font-weight:bold;"><td colspan="5">कुल न्युनत्तम मुल्याङ्कन</td>`
-    + `<td style="text-align:right;">${toNepali(mvSum)}</td></tr>`;
-  return `<table class="doc-table">${body}${foot}</table>`;
+      return row([
+        toNepali(serial),
+        `${text(parcel.vdc)}-${text(parcel.ward)}`,
+        text(parcel.kitta),
+        areaText(record, { decimalMark: '.' }),
+        `${dash(record.path)}/${dash(record.cat)}`,
+        cell(toNepali(mv), { align: 'right' }),
+      ]);
+    });
+    return [head, ...rows];
+  });
+  const foot = row([cell('कुल न्युनत्तम मुल्याङ्कन', { colspan: 5 }), cell(toNepali(mvSum), { align: 'right' })], { bold: true });
+  return table([...body, foot], { widths: [8, 22, 12, 18, 20, 20], size: '11pt' });
 }
 
-export function valuationBlockHtml({ hrRecs = [], confirmed = false, parcels = [], areas = {}, shareApplies = false } = {}) {
-  return `<p>${valuationParagraphHtml({ hrRecs, confirmed })}</p>${valuationTableHtml({ parcels, areas, shareApplies })}`;
-}
+export const valuationBlocks = ({ hrRecs = [], confirmed = false, parcels = [], areas = {}, shareApplies = false } = {}) =>
+  [valuationParagraph({ hrRecs, confirmed }), valuationTable({ parcels, areas, shareApplies })];

@@ -5,27 +5,31 @@
 // The record is the page's stored one ({ state, inputs }): `state` holds the
 // lists, `inputs` the snapshot of fields by id (text, or true/false for
 // ticks). The valuation and fee engine (/tippani/namsari_tippani/valuation.js) writes
-// the fee text, the valuation block and the detailed house-road text; the
-// page hands those in as ready HTML, so this module stays about the wording.
-//
-// Every value a user typed is escaped here; the result is HTML for the sheet.
+// the fee text, the valuation blocks and the detailed house-road text; the
+// page hands those in as runs and blocks of the document model, so this
+// module stays about the wording. User text stays text in the model; the
+// renderers escape it.
 //
 //   emptyState(), normaliseState(state)        the lists, made safe to draw
 //   addApplicant, addDeceased                  staging fields → list entries
 //   addRenunciation, removeRenunciation, clearRenunciations
 //   addTenant
 //   claimText, nijText, applicantsByText       the switching words
-//   deathsHtml, parcelsHtml, mutatedParcelsHtml, heirsHtml
-//   consentGroups, consentsHtml, tenantsHtml, recordsText
-//   classificationHtml, recommendationsHtml, valuationShown
-//   partiesTableHtml, applicationParagraphHtml, decisionParagraphHtml
-//   memoBlocks(doc), memoHtml(doc)             the whole sheet, as blocks or one text
-//   WORD_STYLE, memoFileName(apps)             the Word export
+//   deathsText, parcelsText, mutatedParcelsText, heirsText   (runs)
+//   consentGroups, consentsText, tenantsText, recordsText
+//   classificationText, recommendationsText, valuationShown
+//   partiesTable, applicationText, decisionBlocks
+//   memoModel(doc)                             the whole memo as a document model
+//   memoHtml(doc)                              its sheet as one text
+//   memoFileName(apps)                         the Word file's name
 
-import { escapeHtml } from '../../lib/core/html.js';
 import { BLANK_MARK, nepaliJoin, toNepali } from '../../lib/core/nepali.js';
 import { groupParcels, parcelList } from '../../lib/entries/parcel-groups.js';
 import { wordFileName } from '../../lib/document/word.js';
+import {
+  bold, documentModel, heading, joinNepali, joinRuns, letterhead, numberLine, paragraph, row, runsOf, sideBySide, table,
+} from '../../lib/document/model.js';
+import { renderSheetBlocks } from '../../lib/document/render.js';
 import { LETTERHEAD_FALLBACK } from '../../lib/records/settings.js';
 import { isRecord } from '../../lib/records/records.js';
 
@@ -138,8 +142,6 @@ export function addTenant(mohis, { name = '', kittas = [] } = {}) {
 
 // ---- pieces of the wording --------------------------------------------------
 
-const esc = escapeHtml;
-const bold = (html) => `<b>${html}</b>`;
 const blank = (value) => (text(value).trim() === '' ? BLANK_MARK : text(value));
 const trimmedOrEmpty = (value) => text(value).trim();
 
@@ -149,31 +151,29 @@ export const nijText = (mrtks) => (mrtks.length <= 1 ? 'निज' : 'निज�
 export const applicantsByText = (apps) => (apps.length > 1 ? 'निवेदकहरूले' : 'निवेदकले');
 
 // Persons are joined by " र " however many there are, not by the list join.
-export function deathsHtml(mrtks) {
-  if (!mrtks.length) return BLANK_MARK;
-  return mrtks
-    .map((m) => `${bold(esc(`${m.rel} ${m.name}`.trim()))}को मिति ${bold(esc(blank(m.dt)))}`)
-    .join(' र ');
+export function deathsText(mrtks) {
+  if (!mrtks.length) return runsOf(BLANK_MARK);
+  return joinRuns(mrtks.map((m) => [bold(`${m.rel} ${m.name}`.trim()), 'को मिति ', bold(blank(m.dt))]), ' र ');
 }
 
-export function parcelsHtml(groups) {
+export function parcelsText(groups) {
   const pieces = groups
     .filter((g) => g.ks.length)
-    .map((g) => `साविक ${bold(esc(g.vdc))} वडा नं. ${bold(esc(g.ward))} को कि.नं. ${nepaliJoin(g.ks.map((n) => bold(esc(n))))}`);
-  return pieces.length ? nepaliJoin(pieces) : BLANK_MARK;
+    .map((g) => ['साविक ', bold(g.vdc), ' वडा नं. ', bold(g.ward), ' को कि.नं. ', joinNepali(g.ks.map((n) => bold(n)))]);
+  return pieces.length ? joinNepali(pieces) : runsOf(BLANK_MARK);
 }
 
 // filterKeys: parcel keys ticked in the filter list (null while it is off).
-export function mutatedParcelsHtml(groups, filterKeys = null) {
-  if (!filterKeys) return parcelsHtml(groups);
+export function mutatedParcelsText(groups, filterKeys = null) {
+  if (!filterKeys) return parcelsText(groups);
   const ticked = new Set(filterKeys);
   const kept = parcelList(groups).filter((p) => ticked.has(p.key));
-  return kept.length ? parcelsHtml(groupParcels(kept)) : '';
+  return kept.length ? parcelsText(groupParcels(kept)) : [];
 }
 
-export function heirsHtml(apps) {
+export function heirsText(apps) {
   const names = apps.filter((a) => !a.renounce).map((a) => a.name);
-  return names.length ? bold(esc(nepaliJoin(names))) : BLANK_MARK;
+  return runsOf(names.length ? bold(nepaliJoin(names)) : BLANK_MARK);
 }
 
 // Entries with the same number and date are one consent, names once each.
@@ -189,21 +189,21 @@ export function consentGroups(groups) {
   return merged;
 }
 
-export function consentsHtml(groups) {
-  const pieces = consentGroups(groups).map((g) => bold(`${esc(nepaliJoin(g.names))}ले द.नं. ${esc(g.reg)} मिति ${esc(g.dt)} को`));
-  return pieces.length ? `, हकदारहरू मध्येका ${nepaliJoin(pieces)} निवेदनबाट दिएको मञ्जुरी` : '';
+export function consentsText(groups) {
+  const pieces = consentGroups(groups).map((g) => bold(`${nepaliJoin(g.names)}ले द.नं. ${g.reg} मिति ${g.dt} को`));
+  return pieces.length ? runsOf([', हकदारहरू मध्येका ', joinNepali(pieces), ' निवेदनबाट दिएको मञ्जुरी']) : [];
 }
 
-const numbersHtml = (numbers) => nepaliJoin(numbers.map((n) => bold(esc(toNepali(n)))));
+const numbersText = (numbers) => joinNepali(numbers.map((n) => bold(toNepali(n))));
 
-export function tenantsHtml(mohis, mohiOn) {
-  if (!mohiOn || !mohis.length) return '';
-  return nepaliJoin(mohis.map((m) => (m.name.trim()
-    ? `कि.नं. ${numbersHtml(m.kittas)} मा मोही ${bold(esc(m.name.trim()))} कायमै राखी`
-    : `कि.नं. ${numbersHtml(m.kittas)} मा मोही यथावत कायम राखी`)));
+export function tenantsText(mohis, mohiOn) {
+  if (!mohiOn || !mohis.length) return [];
+  return joinNepali(mohis.map((m) => (m.name.trim()
+    ? ['कि.नं. ', numbersText(m.kittas), ' मा मोही ', bold(m.name.trim()), ' कायमै राखी']
+    : ['कि.नं. ', numbersText(m.kittas), ' मा मोही यथावत कायम राखी'])));
 }
 
-// Plain text: it goes into the records textarea, which prints it escaped.
+// Plain text: it goes into the records textarea, which prints it as typed.
 export function recordsText(mohis, mohiOn) {
   if (!mohiOn || !mohis.length) return RECORDS_PLAIN;
   const facts = nepaliJoin(mohis.map((m) =>
@@ -220,8 +220,8 @@ function categoryOf(areas, number) {
 }
 
 // numbers: the ticked parcel numbers of the classification list, in order.
-export function classificationHtml({ on = false, source = '', numbers = [], areas = {} } = {}) {
-  if (!on || !numbers.length) return '';
+export function classificationText({ on = false, source = '', numbers = [], areas = {} } = {}) {
+  if (!on || !numbers.length) return [];
   const groups = [];
   for (const number of numbers) {
     const category = categoryOf(areas, number);
@@ -229,62 +229,65 @@ export function classificationHtml({ on = false, source = '', numbers = [], area
     if (group) group.numbers.push(number);
     else groups.push({ category, numbers: [number] });
   }
-  const pieces = groups.map((g) => `कि.नं. ${numbersHtml(g.numbers)} लाई ${bold(esc(g.category))} क्षेत्र`);
-  return `र ${esc(source)} श्रेस्ता पुर्जामा ${nepaliJoin(pieces)} जनाउन`;
+  const pieces = groups.map((g) => ['कि.नं. ', numbersText(g.numbers), ' लाई ', bold(g.category), ' क्षेत्र']);
+  return runsOf([`र ${source} श्रेस्ता पुर्जामा `, joinNepali(pieces), ' जनाउन']);
 }
 
 export const valuationShown = (inputs) => inputs.chk_rec_house === true && inputs.chk_show_table === true;
 
-// houseRoad: the engine's detailed house-road text (HTML).
-export function recommendationsHtml(inputs, houseRoad = '') {
-  const ward = `${bold(esc(`${blank(inputs.in_loc)} ${blank(inputs.in_lw)}`))} नं. वडा कार्यालयको च.नं. ${bold(esc(blank(inputs.in_sc)))} मिति ${bold(esc(blank(inputs.in_sd)))} को सिफारिस`;
+// houseRoad: the engine's detailed house-road text (runs).
+export function recommendationsText(inputs, houseRoad = []) {
+  const ward = [bold(`${blank(inputs.in_loc)} ${blank(inputs.in_lw)}`), ' नं. वडा कार्यालयको च.नं. ', bold(blank(inputs.in_sc)),
+    ' मिति ', bold(blank(inputs.in_sd)), ' को सिफारिस'];
   const house = valuationShown(inputs) ? 'घरबाटो सिफारिस' : houseRoad;
   const parts = [];
   if (inputs.chk_rec_namsari === true) parts.push(ward);
   if (inputs.chk_rec_house === true) parts.push(house);
-  return parts.join(', ');
+  return joinRuns(parts, ', ');
 }
 
 // ---- the parties table --------------------------------------------------------
 
-const cell = (html) => `<td>${html}</td>`;
-const headRow = (labels) => `<tr>${labels.map((l) => `<th>${l}</th>`).join('')}</tr>`;
 const SON_HEAD = ['सि.नं.', 'निवेदकको नाम थर', 'बाबुको नाम', 'बाजेको नाम'];
 const WIFE_HEAD = ['सि.नं.', 'निवेदकको नाम थर', 'पतिको नाम', 'ससुराको नाम'];
 const DECEASED_HEAD = ['मृतकको नाम', 'नाता', 'मृत्यु मिति'];
+const headRow = (labels) => row(labels, { header: true });
+const blankRow = (count) => row(Array(count).fill(BLANK_MARK));
+const PARTY_TABLE = { size: '13pt', padding: '1px', after: '10px', headerRows: 1 };
 
 // Father's side first, then husband's side, serials running on. With no
 // applicant or no deceased person a row of blank marks stands in, so the
-// printed copy can be completed by hand.
-export function partiesTableHtml(apps, mrtks) {
+// printed copy can be completed by hand. The deceased persons stand to the
+// right of the applicants, 65 % and 35 % of the width.
+export function partiesTable(apps, mrtks) {
   const sons = apps.filter((a) => a.type !== 'wife');
   const wives = apps.filter((a) => a.type === 'wife');
   let serial = 0;
-  const rows = (list) => list.map((a) => `<tr>${cell(toNepali(++serial))}${cell(esc(a.name))}${cell(esc(a.f))}${cell(esc(a.gf))}</tr>`).join('');
-  let left = '';
-  if (sons.length) left += headRow(SON_HEAD) + rows(sons);
-  if (wives.length) left += headRow(WIFE_HEAD) + rows(wives);
-  if (!apps.length) left = headRow(SON_HEAD) + `<tr>${cell(BLANK_MARK).repeat(4)}</tr>`;
-  const right = headRow(DECEASED_HEAD) + (mrtks.length
-    ? mrtks.map((m) => `<tr>${cell(esc(m.name))}${cell(esc(m.rel))}${cell(esc(m.dt))}</tr>`).join('')
-    : `<tr>${cell(BLANK_MARK).repeat(3)}</tr>`);
-  const side = 'vertical-align:top; border:none; padding:0;';
-  return '<table class="parties" style="width:100%; border:none; border-collapse:collapse;"><tr>'
-    + `<td style="width:65%; ${side} padding-right:6px;"><table class="doc-table">${left}</table></td>`
-    + `<td style="width:35%; ${side}"><table class="doc-table">${right}</table></td>`
-    + '</tr></table>';
+  const rows = (list) => list.map((a) => row([toNepali(++serial), a.name, a.f, a.gf]));
+  let left = [];
+  if (sons.length) left.push(headRow(SON_HEAD), ...rows(sons));
+  if (wives.length) left.push(headRow(WIFE_HEAD), ...rows(wives));
+  if (!apps.length) left = [headRow(SON_HEAD), blankRow(4)];
+  const right = [headRow(DECEASED_HEAD), ...(mrtks.length ? mrtks.map((m) => row([m.name, m.rel, m.dt])) : [blankRow(3)])];
+  return sideBySide([
+    table(left, { ...PARTY_TABLE, widths: [12, 36, 26, 26] }),
+    table(right, { ...PARTY_TABLE, widths: [40, 25, 35] }),
+  ], { widths: [65, 35] });
 }
 
 // ---- paragraphs ---------------------------------------------------------------
 
-export function applicationParagraphHtml({ district = '', state, inputs }) {
+const INDENT = { indent: '50px', align: 'justify' };
+
+export function applicationText({ district = '', state, inputs }) {
   const { apps, mrtks, lands } = state;
-  return `${esc(blank(district))} जिल्ला ${parcelsHtml(lands)} मृतक जग्गाधनी ${bold(esc(blank(inputs.in_landowner)))}को नाममा दर्ता रही आएकोमा `
-    + `निवेदकको ${deathsHtml(mrtks)} मा मृत्यु भएकोले ${nijText(mrtks)}को शेषपछिको हक खाने नजिकको ${claimText(apps)} नाममा `
-    + `नामसारी गरिपाउँ भनी ${applicantsByText(apps)} द.नं. ${bold(esc(blank(inputs.in_rn)))} मिति ${bold(esc(blank(inputs.in_rd)))} को माग निवेदन दिनुभएको ।`;
+  return runsOf([blank(district), ' जिल्ला ', parcelsText(lands), ' मृतक जग्गाधनी ', bold(blank(inputs.in_landowner)), 'को नाममा दर्ता रही आएकोमा ',
+    'निवेदकको ', deathsText(mrtks), ` मा मृत्यु भएकोले ${nijText(mrtks)}को शेषपछिको हक खाने नजिकको ${claimText(apps)} नाममा `,
+    `नामसारी गरिपाउँ भनी ${applicantsByText(apps)} द.नं. `, bold(blank(inputs.in_rn)), ' मिति ', bold(blank(inputs.in_rd)), ' को माग निवेदन दिनुभएको ।']);
 }
 
-const joinSpaced = (pieces) => pieces.filter((p) => p !== '').join(' ');
+// Pieces joined by single blanks, the empty ones left out.
+const joinSpaced = (pieces) => joinRuns(pieces, ' ');
 
 // Work kept between regenerations: `doc.reuse(key, deps, make)` hands back
 // what `make` gave for the same deps (the page skeleton's keeper); without
@@ -297,28 +300,29 @@ const listKey = (values) => (Array.isArray(values) ? values.join('\n') : values 
 // grow with the case (heirs, parcels, tenants, classification) are kept while
 // what they rest on is unchanged, so typing in a short field of the decision
 // does not write out a hundred parcels again.
-export function decisionRestHtml(doc) {
-  const { state, inputs, fees = '', houseRoad = '' } = doc;
+export function decisionRestText(doc) {
+  const { state, inputs, fees = [], houseRoad = [] } = doc;
   const keep = keeperOf(doc);
   const vargNumbers = doc.vargNumbers ?? [];
   const filterKeys = doc.filterKeys ?? null;
   const extra = trimmedOrEmpty(inputs.in_extra);
   const extraDecision = trimmedOrEmpty(inputs.in_extra_decision);
-  const recommendations = recommendationsHtml(inputs, houseRoad);
+  const recommendations = recommendationsText(inputs, houseRoad);
   const filterOn = inputs.chk_filter_kitta === true;
   const mutated = keep('namsari:mutated', [state.apps, state.lands, filterOn, filterOn ? listKey(filterKeys) : null, inputs.chk_hissa],
-    () => `${heirsHtml(state.apps)}को नाममा ${filterOn ? mutatedParcelsHtml(state.lands, filterKeys ?? []) : parcelsHtml(state.lands)}${inputs.chk_hissa === true ? ' को हकहिस्सा मात्र' : ''}`);
-  const tenants = keep('namsari:tenants', [state.mohis, inputs.chk_mohi], () => tenantsHtml(state.mohis, inputs.chk_mohi === true));
+    () => runsOf([heirsText(state.apps), 'को नाममा ', filterOn ? mutatedParcelsText(state.lands, filterKeys ?? []) : parcelsText(state.lands),
+      inputs.chk_hissa === true ? ' को हकहिस्सा मात्र' : '']));
+  const tenants = keep('namsari:tenants', [state.mohis, inputs.chk_mohi], () => tenantsText(state.mohis, inputs.chk_mohi === true));
   const classification = keep('namsari:classification',
     [inputs.chk_vargikaran, inputs.varg_source, listKey(vargNumbers), state.areas],
-    () => classificationHtml({ on: inputs.chk_vargikaran === true, source: text(inputs.varg_source), numbers: vargNumbers, areas: state.areas }));
+    () => classificationText({ on: inputs.chk_vargikaran === true, source: text(inputs.varg_source), numbers: vargNumbers, areas: state.areas }));
   return joinSpaced([
     'माग दावी अनुसारका जग्गा निवेदकको नाममा नामसारी गरिदिनका लागि अनुरोध गर्दै',
     // The consents clause opens with its own comma, so it follows the word
     // before it without a blank ("सनाखत, हकदारहरू मध्येका …").
-    `${recommendations}, मृतक र निवेदकहरू बीचको नाता प्रमाणपत्र, मृत्युदर्ता, निवेदकको नागरिकता र सनाखत`
-      + keep('namsari:consents', [state.haq_groups], () => consentsHtml(state.haq_groups)),
-    extra ? `साथै ${esc(extra)}` : '',
+    runsOf([recommendations, ', मृतक र निवेदकहरू बीचको नाता प्रमाणपत्र, मृत्युदर्ता, निवेदकको नागरिकता र सनाखत',
+      keep('namsari:consents', [state.haq_groups], () => consentsText(state.haq_groups))]),
+    extra ? `साथै ${extra}` : '',
     'लगायतका प्रमाणहरूको आधारमा',
     fees,
     'असुली भई मुलुकी देवानी संहिता ऐन, २०७४ को दफा २३९(१) बमोजिमको हकदार',
@@ -327,19 +331,17 @@ export function decisionRestHtml(doc) {
     tenants,
     'मालपोत ऐन,२०३४ को दफा ८(१) बमोजिम नामसारी हुन',
     classification,
-    extraDecision ? `साथै ${esc(extraDecision)}` : '',
+    extraDecision ? `साथै ${extraDecision}` : '',
     'आवश्यक निर्णयार्थ पेश ।',
   ]);
 }
-
-const INDENT = 'text-indent:50px;';
-const blockHtml = (block) => (typeof block === 'string' ? block : block.html());
 
 // What the decision rests on besides its own pieces.
 const decisionDeps = (doc) => {
   const { state, inputs } = doc;
   return [
-    state.haq_groups, state.apps, state.lands, state.mohis, state.areas, doc.fees, doc.houseRoad,
+    // The fee text is made afresh each time: compared by what it says.
+    state.haq_groups, state.apps, state.lands, state.mohis, state.areas, JSON.stringify(doc.fees ?? []), doc.houseRoad,
     listKey(doc.vargNumbers ?? []), listKey(doc.filterKeys ?? null),
     ...['in_moth_status', 'in_extra', 'in_extra_decision', 'in_loc', 'in_lw', 'in_sc', 'in_sd', 'varg_source',
       'chk_rec_namsari', 'chk_rec_house', 'chk_show_table', 'chk_filter_kitta', 'chk_hissa', 'chk_guthi', 'chk_mohi',
@@ -348,67 +350,56 @@ const decisionDeps = (doc) => {
 };
 
 // {records}, then either the rest in the same paragraph or, with the
-// valuation block, the block and the rest under it without indentation.
-// As blocks: the valuation table between the records and the rest stands
-// apart, so a keystroke in the rest leaves the table alone.
+// valuation blocks, those blocks and the rest under them without indentation.
+// Blocks not rebuilt are the same objects, so the sheet leaves them alone.
 export function decisionBlocks(doc) {
-  const records = esc(text(doc.inputs.in_moth_status));
-  const valuation = valuationShown(doc.inputs) ? text(doc.valuation) : '';
+  const keep = keeperOf(doc);
+  const records = text(doc.inputs.in_moth_status);
+  const valuation = valuationShown(doc.inputs) && Array.isArray(doc.valuation) ? doc.valuation : [];
   const deps = decisionDeps(doc);
-  if (!valuation) {
-    return [{ key: 'decision', deps, html: () => `<p style="${INDENT}">${joinSpaced([records, decisionRestHtml(doc)])}</p>` }];
+  if (!valuation.length) {
+    return [keep('model:decision', deps, () => paragraph(joinSpaced([records, decisionRestText(doc)]), INDENT))];
   }
   return [
-    { key: 'records', deps: [records], html: () => `<p style="${INDENT}">${records}</p>` },
-    { key: 'valuation', deps: [valuation], html: () => valuation },
-    { key: 'decision-rest', deps, html: () => `<p>${decisionRestHtml(doc)}</p>` },
+    keep('model:records', [records], () => paragraph(records, INDENT)),
+    ...valuation,
+    keep('model:decision-rest', deps, () => paragraph(decisionRestText(doc), { align: 'justify' })),
   ];
 }
 
-export const decisionParagraphHtml = (doc) => decisionBlocks(doc).map(blockHtml).join('');
+// ---- the document -------------------------------------------------------------
 
-// ---- the sheet ----------------------------------------------------------------
+// Print: A4, 1.5 cm above and below on every page but the first, which starts
+// at the paper's top, 2.54 cm at the left for binding. The Word file keeps the same.
+export const PAGE = Object.freeze({ paper: 'A4', margins: { top: 1.5, right: 1.27, bottom: 1.5, left: 2.54 }, firstTop: 0.5, fontSize: '14pt' });
 
 /**
- * doc: { letterhead (HTML), district, state, inputs, vargNumbers, filterKeys,
- *        fees, valuation, houseRoad (HTML from the engine), reuse? }
- * The memo as its top-level blocks in order: markup, or { key, deps, html() }
- * whose html() depends only on `deps` (the page redraws only the blocks whose
- * deps changed); memoHtml is the whole memo as one text.
+ * doc: { letterheadBlock (the office letterhead as a model block), district, state, inputs,
+ *        vargNumbers, filterKeys, fees (runs), valuation (blocks), houseRoad (runs), reuse? }
+ * The memo as a document model; blocks whose inputs did not change are the
+ * same objects as the last time (through doc.reuse).
  */
-export function memoBlocks(doc) {
+export function memoModel(doc) {
   const { inputs, state } = doc;
-  return [
-    { key: 'letterhead', deps: [doc.letterhead], html: () => `${doc.letterhead ?? ''}` },
-    '<div style="text-align:center; font-weight:bold; font-size:16pt; text-decoration:underline; margin-bottom:6px;">टिप्पणी र आदेश</div>',
-    {
-      key: 'numbers',
-      deps: [inputs.in_mn, inputs.in_dt],
-      html: () => '<table style="width:100%; border:none; border-collapse:collapse; font-weight:bold; font-size:13pt; margin-bottom:6px;"><tr>'
-        + `<td style="border:none; padding:0; text-align:left;">मि.नं.: ${esc(blank(inputs.in_mn))}</td>`
-        + `<td style="border:none; padding:0; text-align:right;">मिति: ${esc(blank(inputs.in_dt))}</td>`
-        + '</tr></table>',
-    },
-    { key: 'parties', deps: [state.apps, state.mrtks], html: () => partiesTableHtml(state.apps, state.mrtks) },
-    '<p style="text-indent:10px;">श्रीमान्,</p>',
-    {
-      key: 'application',
-      deps: [doc.district, state.apps, state.mrtks, state.lands, inputs.in_landowner, inputs.in_rn, inputs.in_rd],
-      html: () => `<p style="${INDENT}">${applicationParagraphHtml(doc)}</p>`,
-    },
-    ...decisionBlocks(doc),
-  ];
+  const keep = keeperOf(doc);
+  return documentModel({
+    page: PAGE,
+    blocks: [
+      doc.letterheadBlock ?? letterhead({}),
+      HEADING,
+      keep('model:numbers', [inputs.in_mn, inputs.in_dt], () => numberLine(['मि.नं.: ', blank(inputs.in_mn)], ['मिति: ', blank(inputs.in_dt)], { size: '13pt', before: '0', after: '6px' })),
+      keep('model:parties', [state.apps, state.mrtks], () => partiesTable(state.apps, state.mrtks)),
+      SALUTATION,
+      keep('model:application', [doc.district, state.apps, state.mrtks, state.lands, inputs.in_landowner, inputs.in_rn, inputs.in_rd],
+        () => paragraph(applicationText(doc), INDENT)),
+      ...decisionBlocks(doc),
+    ],
+  });
 }
 
-export const memoHtml = (doc) => memoBlocks(doc).map(blockHtml).join('');
+const HEADING = heading('टिप्पणी र आदेश', { after: '6px' });
+const SALUTATION = paragraph('श्रीमान्,', { indent: '10px' });
 
-// ---- Word export --------------------------------------------------------------
-
-export const WORD_STYLE = '@page { size: A4; margin: 1cm 1cm 1cm 2.2cm; }\n'
-  + "body { font-family: 'Mukta', sans-serif; font-size: 14pt; }\n"
-  + 'table { border-collapse: collapse; width: 100%; mso-table-lspace: 0pt; mso-table-rspace: 0pt; }\n'
-  + '.doc-table { border: 1pt solid black; }\n'
-  + '.doc-table td, .doc-table th { border: 1pt solid black; padding: 4px; text-align: center; font-size: 11pt; mso-border-alt: solid windowtext .5pt; }\n'
-  + 'p { text-align: justify; margin: 0 0 10pt 0; }\n';
+export const memoHtml = (doc) => renderSheetBlocks(memoModel(doc)).join('');
 
 export const memoFileName = (apps) => wordFileName('नामसारी_टिप्पणी_', apps[0]?.name, 'विवरण');

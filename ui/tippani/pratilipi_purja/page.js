@@ -1,15 +1,16 @@
 import '../../reuse/page/chrome.js';
 import {
-  RECORD_KEY, RESET_QUESTION, FALLBACK_OFFICE, LETTERHEAD_OPTIONS, WORD_STYLE, WORD_FILE_NAME, REASON_OTHER,
+  RECORD_KEY, RESET_QUESTION, FALLBACK_OFFICE, LETTERHEAD_OPTIONS, REASON_OTHER, wordFileName,
   emptyState, normaliseState, addApplicant, applicantLabel, parcelGroupLabel, holdLabel, addLandParcel,
-  removeLandGroup, addHold, landParcels, parcelNameIn, feeForReason, memoBlocks,
+  removeLandGroup, addHold, landParcels, parcelNameIn, feeForReason, memoModel,
 } from './wording.js';
 import { renderChips, setupParcelEntry } from '../../reuse/page/drafting.js';
 import { createPage } from '../../reuse/page/core.js';
 import { memoCodec } from '../../reuse/page/codecs.js';
 import { officeLetterhead } from '../../reuse/page/letterheads.js';
 import { COMMON_LOGO_BASE64 } from '../../reuse/letterhead.js';
-import { homeButton, printButton, resetButton, wordExport } from '../../reuse/page/buttons.js';
+import { homeButton, printButton, resetButton } from '../../reuse/page/buttons.js';
+import { modelDocument, modelWordExport } from '../../reuse/page/model-document.js';
 import { savedCases } from '../../reuse/page/cases.js';
 
 const $ = (id) => document.getElementById(id);
@@ -21,7 +22,7 @@ const page = createPage({
   defaults: emptyState,
   normalise: normaliseState,
   fields: '.input-box[id], input[type="checkbox"][id], select[id]',
-  document: memoBlocks,
+  document: modelDocument(memoModel),
   // A document that cannot be built is logged; the sheet keeps the last one.
   keepSheetOnError: true,
   onRestore: () => {
@@ -31,7 +32,7 @@ const page = createPage({
   addOns: [
     officeLetterhead({ fallback: FALLBACK_OFFICE, emblemSrc: COMMON_LOGO_BASE64, ...LETTERHEAD_OPTIONS }),
     homeButton(), printButton(),
-    wordExport({ fileName: WORD_FILE_NAME, style: WORD_STYLE }),
+    modelWordExport(wordFileName, memoModel, { title: 'टिप्पणी र आदेश' }),
     resetButton({ question: RESET_QUESTION }),
     savedCases({ title: ({ state, inputs }) => ({ name: state.apps[0]?.name ?? '', date: inputs.in_rd ?? '' }) }),
   ],

@@ -7,7 +7,8 @@
 // ticks). Every printed value goes through `printed()`: Latin digits become
 // Devanagari and a "." between two digits (a date typed with points) becomes
 // "।", so "न.पा." stays as written; a blank value prints the blank mark.
-// Every value a user typed is escaped here; the result is HTML for the sheet.
+// The document is a model (lib/document/model.js): user text stays text and
+// is escaped as the sheet and the Word file are drawn.
 //
 //   emptyState(), normaliseState(state)       the lists, made safe to draw
 //   addApplicant(apps, staging)               → { apps, owner } (owner: all names)
@@ -21,16 +22,20 @@
 //   parcelNameIn(lands)                       → key → the number as the panel and memo show it
 //   feeForReason(reason, fee)                 → the fee after the user chose a reason
 //   printed(value)                            → the conversion used for printing
-//   letterheadHtml, numberLineHtml, applicantTableHtml,
-//   applicationParagraphHtml, registerParagraphHtml, decisionParagraphHtml
-//   memoBlocks(doc) / memoHtml(doc)           the whole sheet
-//   WORD_STYLE, WORD_FILE_NAME                the Word export
+//   letterheadBlock, numberLineBlock, applicantTable,
+//   applicationParagraph, registerParagraph, decisionParagraph
+//   memoModel(doc)                            the whole document as a model
+//   memoBlocks(doc) / memoHtml(doc)           the sheet drawn from it
+//   wordFileName(doc)                         the Word file's name, from the first applicant
 
-import { escapeHtml } from '../../lib/core/html.js';
 import { BLANK_MARK, nepaliJoin, toNepali } from '../../lib/core/nepali.js';
 import { addParcel, removeGroup } from '../../lib/entries/parcel-groups.js';
 import { parcelKey, parcelName, parcelsOf, readParcelRefs } from '../../lib/entries/parcel-keys.js';
-import { letterheadTableHtml } from '../../lib/document/letterhead.js';
+import {
+  bold, documentModel, heading, joinNepali, joinRuns, letterhead, numberLine, paragraph, row, table,
+} from '../../lib/document/model.js';
+import { renderSheetBlocks } from '../../lib/document/render.js';
+import { wordFileName as fileNameFor } from '../../lib/document/word.js';
 import { MALPOT_OFFICE_FALLBACK, officeSettings } from '../../lib/records/settings.js';
 import { isRecord, recordsOf, textOf, textsOf } from '../../lib/records/records.js';
 
@@ -41,13 +46,9 @@ export const REASON_LOST = 'हराएको';
 export const REASON_WORN = 'पुरानो/झुत्रो भएको';
 export const REASON_OTHER = 'अन्य';
 export const REASONS = Object.freeze([REASON_LOST, REASON_WORN, REASON_OTHER]);
-export const WORD_FILE_NAME = 'Tippani.doc';
 
 export const FALLBACK_OFFICE = MALPOT_OFFICE_FALLBACK;
 
-export const WORD_STYLE = "body { font-family: 'Mukta', sans-serif; }\n"
-  + '.doc-table { border-collapse: collapse; width: 100%; }\n'
-  + '.doc-table th, .doc-table td { border: 1px solid black; padding: 5px; text-align: center; }';
 
 // ---- the record -------------------------------------------------------------
 
@@ -136,15 +137,12 @@ export function feeForReason(reason, fee) {
 
 // ---- wording ----------------------------------------------------------------
 
-const esc = escapeHtml;
-const bold = (html) => `<b>${html}</b>`;
-
 export const printed = (value) => {
   const raw = textOf(value);
   if (raw.trim() === '') return BLANK_MARK;
   return toNepali(raw).replace(/(?<=[०-९])\.(?=[०-९])/g, '।');
 };
-const boldPrinted = (value) => bold(esc(printed(value)));
+const boldPrinted = (value) => bold(printed(value));
 const filled = (value) => textOf(value).trim() !== '';
 
 // The emblem at its own size, only the office line bold, no rule beneath.
@@ -155,97 +153,105 @@ export const LETTERHEAD_OPTIONS = Object.freeze({
   rule: '',
 });
 
-export const letterheadHtml = (storedSettings, emblemSrc = '') =>
-  letterheadTableHtml(officeSettings(storedSettings, FALLBACK_OFFICE), { ...LETTERHEAD_OPTIONS, emblemSrc });
+// The sheet's own margins, the 2.54 cm binding margin at the left, kept on
+// every printed page and in the Word file.
+export const PAGE = Object.freeze({ paper: 'A4', margins: { top: 1.5, right: 1.27, bottom: 1.5, left: 2.54 }, fontSize: '14pt' });
 
-const PARAGRAPH = 'style="text-indent:50px; margin:10px 0;"';
+export const letterheadBlock = (storedSettings, emblemSrc = '') =>
+  letterhead(officeSettings(storedSettings, FALLBACK_OFFICE), { ...LETTERHEAD_OPTIONS, emblemSrc });
 
-export function numberLineHtml(inputs) {
-  if (!filled(inputs.in_mn) && !filled(inputs.in_md)) return '';
-  return `<div style="font-weight:bold; margin-top:10px;">मि.नं.: ${esc(printed(inputs.in_mn))} मिति: ${esc(printed(inputs.in_md))}</div>`;
+const PARAGRAPH = { indent: '50px', before: '10px', after: '10px', align: 'justify' };
+
+export function numberLineBlock(inputs) {
+  if (!filled(inputs.in_mn) && !filled(inputs.in_md)) return null;
+  return numberLine(['मि.नं.: ', printed(inputs.in_mn)], ['मिति: ', printed(inputs.in_md)], { before: '10px', after: '0' });
 }
 
-export function applicantTableHtml(apps) {
-  if (!apps.length) return '';
-  const cell = 'style="border:1px solid black; padding:4px; text-align:center; font-size:11pt;"';
-  const rows = apps.map((a, i) => `<tr><td ${cell}>${toNepali(i + 1)}</td><td ${cell}>${esc(a.name)}</td>`
-    + `<td ${cell}>${esc(a.f)}</td><td ${cell}>${esc(a.gf)}</td></tr>`).join('');
-  return `<table class="doc-table" style="width:100%; border-collapse:collapse; margin-top:10px;">`
-    + `<tr><th ${cell}>सि.नं.</th><th ${cell}>निवेदकको नाम</th><th ${cell}>बाबु/पतिको नाम</th><th ${cell}>बाजे/ससुराको नाम</th></tr>`
-    + `${rows}</table>`;
+export function applicantTable(apps) {
+  if (!apps.length) return null;
+  const head = row(['सि.नं.', 'निवेदकको नाम', 'बाबु/पतिको नाम', 'बाजे/ससुराको नाम']);
+  const rows = apps.map((a, i) => row([toNepali(i + 1), a.name, a.f, a.gf]));
+  return table([head, ...rows], { widths: [10, 30, 30, 30], headerRows: 1, size: '11pt', before: '10px', after: '0' });
 }
 
-export function landHtml(lands) {
+export function landRuns(lands) {
   const pieces = lands.filter((g) => g.ks.length).map((g) =>
-    `साविक ${boldPrinted(g.vdc)} वडा नं. ${boldPrinted(g.ward)} को कि.नं. ${bold(esc(g.ks.map(printed).join(', ')))}`);
-  return pieces.length ? nepaliJoin(pieces) : BLANK_MARK;
+    ['साविक ', boldPrinted(g.vdc), ' वडा नं. ', boldPrinted(g.ward), ' को कि.नं. ', bold(g.ks.map(printed).join(', '))]);
+  return pieces.length ? joinNepali(pieces) : [BLANK_MARK];
 }
 
-export function reasonHtml(inputs) {
+export function reasonRuns(inputs) {
   const reason = textOf(inputs.in_reason) || REASON_LOST;
-  return reason === REASON_OTHER ? boldPrinted(inputs.in_reason_extra) : bold(esc(reason));
+  return reason === REASON_OTHER ? boldPrinted(inputs.in_reason_extra) : bold(reason);
 }
 
-export function applicationParagraphHtml({ district, state, inputs }) {
-  const names = state.apps.length ? nepaliJoin(state.apps.map((a) => bold(esc(a.name)))) : BLANK_MARK;
-  return `<p ${PARAGRAPH}>${esc(printed(district))} जिल्ला ${landHtml(state.lands)} का जग्गाहरूको जग्गाधनी प्रमाणपूर्जा `
-    + `${reasonHtml(inputs)} हुनाले सोको प्रतिलिपि पाउनका लागि निवेदक ${names}ले यस कार्यालयमा `
-    + `द.नं. ${boldPrinted(inputs.in_rn)} मिति ${boldPrinted(inputs.in_rd)} को निवेदन पेश गर्नुभएको ।</p>`;
+export function applicationParagraph({ district, state, inputs }) {
+  const names = state.apps.length ? joinNepali(state.apps.map((a) => bold(a.name))) : BLANK_MARK;
+  return paragraph([printed(district), ' जिल्ला ', landRuns(state.lands), ' का जग्गाहरूको जग्गाधनी प्रमाणपूर्जा ',
+    reasonRuns(inputs), ' हुनाले सोको प्रतिलिपि पाउनका लागि निवेदक ', names, 'ले यस कार्यालयमा ',
+    'द.नं. ', boldPrinted(inputs.in_rn), ' मिति ', boldPrinted(inputs.in_rd), ' को निवेदन पेश गर्नुभएको ।'], PARAGRAPH);
 }
 
 // lands: the case's parcel groups, to tell apart two parcels with one number.
-export function holdClauseHtml(inputs, holds, lands = []) {
+export function holdClause(inputs, holds, lands = []) {
   if (inputs.chk_rokka !== false) return ' र रोक्का नरहेको';
   if (!holds.length) return ' र रोक्का रहेको';
   const name = parcelNameIn(lands);
-  return ` र ${holds.map((h) => `कि.नं. ${bold(esc(h.ks.map((k) => printed(name(k))).join(', ')))} मा ${boldPrinted(h.office)} को `
-    + `च.नं. ${boldPrinted(h.cn)} मिति ${boldPrinted(h.dt)} बाट रोक्का रहेको`).join(' तथा ')}`;
+  return [' र ', joinRuns(holds.map((h) => ['कि.नं. ', bold(h.ks.map((k) => printed(name(k))).join(', ')), ' मा ',
+    boldPrinted(h.office), ' को च.नं. ', boldPrinted(h.cn), ' मिति ', boldPrinted(h.dt), ' बाट रोक्का रहेको']), ' तथा ')];
 }
 
-export function registerParagraphHtml({ state, inputs }) {
+export function registerParagraph({ state, inputs }) {
   const register = inputs.chk_moth !== false
-    ? `उल्लिखित कित्ता जग्गाहरू ${boldPrinted(inputs.in_landowner)}को नाममा दर्ता श्रेस्ता कायम रहेको`
-    : esc(printed(inputs.txt_moth_custom));
-  return `<p ${PARAGRAPH}>${register}${holdClauseHtml(inputs, state.rokkaEntries, state.lands)} भनी सम्बन्धित फाँटबाट भिडी आएको । </p>`;
+    ? ['उल्लिखित कित्ता जग्गाहरू ', boldPrinted(inputs.in_landowner), 'को नाममा दर्ता श्रेस्ता कायम रहेको']
+    : printed(inputs.txt_moth_custom);
+  return paragraph([register, holdClause(inputs, state.rokkaEntries, state.lands), ' भनी सम्बन्धित फाँटबाट भिडी आएको । '], PARAGRAPH);
 }
 
-export function decisionParagraphHtml({ state, inputs }) {
+export function decisionParagraph({ state, inputs }) {
   const consent = filled(inputs.in_con_office)
-    ? `${boldPrinted(inputs.in_con_office)}को च.नं. ${boldPrinted(inputs.in_con_cn)} मिति ${boldPrinted(inputs.in_con_dt)} को सहमति पत्र, `
+    ? [boldPrinted(inputs.in_con_office), 'को च.नं. ', boldPrinted(inputs.in_con_cn), ' मिति ', boldPrinted(inputs.in_con_dt), ' को सहमति पत्र, ']
     : '';
   const recommendation = filled(inputs.in_loc)
-    ? `${boldPrinted(inputs.in_loc)} ${boldPrinted(inputs.in_lw)} नं वडा कार्यालयको च.नं. ${boldPrinted(inputs.in_sc)} मिति ${boldPrinted(inputs.in_sd)} को सिफारिस, `
+    ? [boldPrinted(inputs.in_loc), ' ', boldPrinted(inputs.in_lw), ' नं वडा कार्यालयको च.नं. ', boldPrinted(inputs.in_sc), ' मिति ', boldPrinted(inputs.in_sd), ' को सिफारिस, ']
     : '';
-  const fee = textOf(inputs.fee_s) === '0' ? '' : `प्रदेश आर्थिक ऐन बमोजिमको राजस्व दस्तुर रू. ${boldPrinted(inputs.fee_s)}/- असुल गरि`;
+  const fee = textOf(inputs.fee_s) === '0' ? '' : ['प्रदेश आर्थिक ऐन बमोजिमको राजस्व दस्तुर रू. ', boldPrinted(inputs.fee_s), '/- असुल गरि'];
   const certificate = (textOf(inputs.in_reason) || REASON_LOST) === REASON_WORN
     ? 'पुरानो खिची नयाँ जग्गाधनी प्रमाणपुर्जा'
     : 'प्रतिलिपि जग्गाधनी प्रमाणपुर्जा';
   const issue = state.issueKittas.length
-    ? `कि.नं. ${bold(esc(nepaliJoin(state.issueKittas.map((k) => printed(parcelNameIn(state.lands)(k))))))} को ${certificate}`
+    ? ['कि.नं. ', bold(nepaliJoin(state.issueKittas.map((k) => printed(parcelNameIn(state.lands)(k))))), ` को ${certificate}`]
     : `उल्लेखित कित्ताहरूको ${certificate}`;
-  return `<p ${PARAGRAPH}>निवेदनमा संलग्न रहेको नागरिकता प्रमाणपत्रको प्रतिलिपी, तिरो, ${consent}${recommendation} `
-    + `निवेदकको सनाखत लगायतका प्रमाणहरूको आधारमा ${fee} ${issue} उपलब्ध गराउन आवश्यक निर्णयार्थ पेश ।</p>`;
+  return paragraph(['निवेदनमा संलग्न रहेको नागरिकता प्रमाणपत्रको प्रतिलिपी, तिरो, ', consent, recommendation, ' ',
+    'निवेदकको सनाखत लगायतका प्रमाणहरूको आधारमा ', fee, ' ', issue, ' उपलब्ध गराउन आवश्यक निर्णयार्थ पेश ।'], PARAGRAPH);
 }
 
 /**
- * doc: { letterhead (HTML), office (the office settings, fallback applied), state, inputs }.
- * The sheet in blocks, top to bottom; memoHtml is the same joined.
+ * doc: { letterheadBlock (else drawn from office), office (the office settings, fallback applied), emblem, state, inputs }.
+ * The document as a model; the sheet, the print and the Word file are drawn from it.
  */
-export function memoBlocks(doc) {
+export function memoModel(doc) {
   const state = normaliseState(doc.state);
   const inputs = isRecord(doc.inputs) ? doc.inputs : {};
   const district = officeSettings(doc.office, FALLBACK_OFFICE).def_dist;
   const view = { district, state, inputs };
-  return [
-    doc.letterhead ?? '',
-    '<div style="text-align:center; font-weight:bold; font-size:16pt; text-decoration:underline; margin-top:10px;">टिप्पणी र आदेश</div>',
-    numberLineHtml(inputs),
-    applicantTableHtml(state.apps),
-    '<p style="text-indent:50px; margin:10px 0;">श्रीमान्,</p>',
-    applicationParagraphHtml(view),
-    registerParagraphHtml(view),
-    decisionParagraphHtml(view),
-  ];
+  return documentModel({
+    page: PAGE,
+    blocks: [
+      doc.letterheadBlock ?? letterheadBlock(doc.office, doc.emblem),
+      heading('टिप्पणी र आदेश', { before: '10px' }),
+      numberLineBlock(inputs),
+      applicantTable(state.apps),
+      paragraph('श्रीमान्,', PARAGRAPH),
+      applicationParagraph(view),
+      registerParagraph(view),
+      decisionParagraph(view),
+    ],
+  });
 }
 
+export const memoBlocks = (doc) => renderSheetBlocks(memoModel(doc));
 export const memoHtml = (doc) => memoBlocks(doc).join('');
+
+// The file is named from the case, as the other memos are.
+export const wordFileName = ({ state }) => fileNameFor('प्रतिलिपि_पुर्जा_टिप्पणी_', normaliseState(state).apps[0]?.name, 'विवरण');

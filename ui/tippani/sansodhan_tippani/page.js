@@ -1,17 +1,17 @@
 import '../../reuse/page/chrome.js';
 import {
-  RECORD_KEY, RESET_QUESTION, FALLBACK_OFFICE, LETTERHEAD_OPTIONS, OWNER_TOPICS, WORD_STYLE,
+  RECORD_KEY, RESET_QUESTION, FALLBACK_OFFICE, LETTERHEAD_OPTIONS, OWNER_TOPICS,
   emptyState, normaliseState, addApplicant, applicantLabel, groupLabel, addLandParcel, setParcelArea, parcelCount,
   defaultRecordSentence, recordSentence, topicPrefill, ownerCorrection, citizenshipCorrections, landCorrections,
-  memoBlocks, memoFileName, CITIZENSHIP_PAIRS, correctionCodec,
+  memoModel, memoFileName, CITIZENSHIP_PAIRS, correctionCodec,
 } from './wording.js';
-import { prepareWordTables, wordMemoDocument } from '../../lib/document/word.js';
 import { renderChips, setupParcelEntry } from '../../reuse/page/drafting.js';
 import { createPage } from '../../reuse/page/core.js';
 import { officeLetterhead } from '../../reuse/page/letterheads.js';
 import { COMMON_LOGO_BASE64 } from '../../reuse/letterhead.js';
 import { dateHints, digitTyping } from '../../reuse/page/typing.js';
-import { homeButton, printButton, resetButton, wordExport } from '../../reuse/page/buttons.js';
+import { homeButton, printButton, resetButton } from '../../reuse/page/buttons.js';
+import { modelDocument, modelWordExport } from '../../reuse/page/model-document.js';
 import { savedCases } from '../../reuse/page/cases.js';
 
 const $ = (id) => document.getElementById(id);
@@ -25,7 +25,7 @@ const page = createPage({
   fields: '.input-box[id], textarea[id], #in_rev_chk',
   // The record sentence names the number of parcels as they change.
   derive: (inputs, state) => ({ in_moth: recordSentence(inputs.in_moth, parcelCount(state.lands)) }),
-  document: memoBlocks,
+  document: modelDocument(memoModel),
   onRestore: () => {
     $('sync_landowner').checked = page.state.sync;
     showSync();
@@ -38,10 +38,7 @@ const page = createPage({
     digitTyping(),
     officeLetterhead({ fallback: FALLBACK_OFFICE, emblemSrc: COMMON_LOGO_BASE64, ...LETTERHEAD_OPTIONS }),
     homeButton(), printButton(),
-    wordExport({
-      fileName: ({ state }) => memoFileName(state.apps, $('app_name').value),
-      build: () => wordMemoDocument(prepareWordTables($('preview').innerHTML), WORD_STYLE, { officeNamespaces: true }),
-    }),
+    modelWordExport(({ state }) => memoFileName(state.apps, $('app_name').value), memoModel, { title: 'टिप्पणी र आदेश' }),
     resetButton({ question: RESET_QUESTION }),
     savedCases({ title: ({ state, inputs }) => ({ name: state.apps[0]?.name ?? '', date: inputs.in_rd ?? '' }) }),
   ],

@@ -5,7 +5,8 @@
 // The record is the page's stored one ({ state, inputs, sync }): `state`
 // holds `apps`, `lands` (groups with `ks` and `areas`) and `corrections`;
 // `inputs` the snapshot of fields by id (text, or true/false for ticks).
-// Every value a user typed is escaped here; the result is HTML for the sheet.
+// The document is a model (lib/document/model.js): user text stays text and
+// is escaped as the sheet and the Word file are drawn.
 //
 //   emptyState(), normaliseState(state)
 //   mergeOwnerValue(field, value)           the sync rule for one owner field
@@ -15,14 +16,16 @@
 //   defaultRecordSentence(count), recordSentence(current, count)
 //   topicPrefill(topic, app)                → { oldField, newV } for the owner sub-form, or null
 //   ownerCorrection(form), citizenshipCorrections(boxes), landCorrections(ticked)
-//   applicantLabel, groupLabel, memoBlocks(doc), memoHtml(doc), HINT_HTML
-//   WORD_STYLE, memoFileName(apps, staging)
+//   applicantLabel, groupLabel, memoModel(doc) the document; memoBlocks(doc), memoHtml(doc) its sheet
+//   correctionTableHtml(view), memoFileName(apps, staging)
 
-import { escapeHtml } from '../../lib/core/html.js';
 import { BLANK_MARK, nepaliJoin, toNepali } from '../../lib/core/nepali.js';
 import { addParcel } from '../../lib/entries/parcel-groups.js';
 import { isMemoRecord, memoRecord, readMemoRecord } from '../../lib/records/page-records.js';
-import { letterheadTableHtml } from '../../lib/document/letterhead.js';
+import {
+  bold, cell, documentModel, heading, joinRuns, letterhead, numberLine, paragraph, row, table,
+} from '../../lib/document/model.js';
+import { renderSheetBlocks } from '../../lib/document/render.js';
 import { wordFileName } from '../../lib/document/word.js';
 import { MALPOT_OFFICE_FALLBACK, officeSettings } from '../../lib/records/settings.js';
 import { isRecord, recordsOf, textOf, textsOf } from '../../lib/records/records.js';
@@ -36,15 +39,8 @@ export const CITIZENSHIP_PAIRS = Object.freeze([
   { field: 'dist', topic: 'नागरिकताको जारी जिल्ला', old: 'c_cit_dist_old', new: 'c_cit_dist_new' },
 ]);
 export const LAND_TOPIC = 'जग्गा विवरण';
-export const HINT_HTML = '<div style="text-align:center; color:grey; margin-top:40px;">विवरणहरू थप गरेपछि यहाँ प्रिभ्यु देखिनेछ।</div>';
 
 export const FALLBACK_OFFICE = MALPOT_OFFICE_FALLBACK;
-
-export const WORD_STYLE = "body { font-family: 'Mukta', Arial, sans-serif; font-size: 14pt; }\n"
-  + 'table { width: 100%; border-collapse: collapse; border: 1pt solid black; margin-bottom: 15px; }\n'
-  + 'td, th { border: 1pt solid black; padding: 5px; text-align: left; font-size: 12pt; }\n'
-  + 'th { background: #eeeeee; }\n'
-  + 'p { margin: 10pt 0; text-align: justify; line-height: 1.5; }';
 
 // ---- the record -------------------------------------------------------------
 
@@ -178,8 +174,6 @@ export const landCorrections = (ticked = []) =>
 
 // ---- the document -------------------------------------------------------------
 
-const esc = escapeHtml;
-const bold = (html) => `<b>${html}</b>`;
 const blank = (value) => (textOf(value).trim() === '' ? BLANK_MARK : textOf(value));
 const filled = (value) => textOf(value).trim() !== '';
 const SAME = 'ऐ.';
@@ -190,53 +184,57 @@ export const LETTERHEAD_OPTIONS = Object.freeze({
   sizes: { gov: '9pt', ministry: '10pt', dept: '12pt', office: '14pt', addr: '11pt' },
 });
 
-export const letterheadHtml = (storedSettings, emblemSrc = '') =>
-  letterheadTableHtml(officeSettings(storedSettings, FALLBACK_OFFICE), { ...LETTERHEAD_OPTIONS, emblemSrc });
+// The margins belong to every printed page (and the Word file's pages), not
+// only to the sheet's first.
+export const PAGE = Object.freeze({ paper: 'A4', margins: { top: 1.5, right: 1.27, bottom: 1.5, left: 3.05 }, fontSize: '14pt' });
 
-export function numberLineHtml(inputs) {
-  return '<div style="display:flex; justify-content:space-between; font-weight:bold; margin-top:10px;">'
-    + `<span>मि.नं.: ${esc(blank(inputs.in_mn))}</span><span>मिति: ${esc(blank(inputs.in_dt))}</span></div>`;
-}
+export const letterheadBlock = (storedSettings, emblemSrc = '') =>
+  letterhead(officeSettings(storedSettings, FALLBACK_OFFICE), { ...LETTERHEAD_OPTIONS, emblemSrc });
 
-export function applicantTableHtml(apps) {
-  if (!apps.length) return '';
-  const cell = 'style="border:1px solid black; padding:4px 8px;"';
-  const centred = 'style="border:1px solid black; padding:4px 8px; text-align:center;"';
+const PARAGRAPH = { indent: '50px', after: '8px', align: 'justify' };
+
+export const numberLineBlock = (inputs) =>
+  numberLine(['मि.नं.: ', blank(inputs.in_mn)], ['मिति: ', blank(inputs.in_dt)], { before: '10px', after: '0' });
+
+export function applicantTable(apps) {
+  if (!apps.length) return null;
   const sons = apps.filter((a) => a.type !== 'wife');
   const wives = apps.filter((a) => a.type === 'wife');
-  const head = (f, gf) => `<tr><th ${centred}>सि.नं.</th><th ${centred}>निवेदकको नाम थर</th><th ${centred}>${f}</th><th ${centred}>${gf}</th></tr>`;
-  const rows = (list, from) => list.map((a, i) => `<tr><td ${centred}>${toNepali(from + i + 1)}</td><td ${cell}>${esc(a.name)}</td>`
-    + `<td ${cell}>${esc(a.f)}</td><td ${cell}>${esc(a.gf)}</td></tr>`).join('');
-  return '<table class="doc-table" style="width:auto; min-width:50%; border-collapse:collapse; margin:10px 0;">'
-    + `${sons.length ? head('बाबुको नाम', 'बाजेको नाम') + rows(sons, 0) : ''}`
-    + `${wives.length ? head('पतिको नाम', 'ससुराको नाम') + rows(wives, sons.length) : ''}</table>`;
+  const head = (f, gf) => row(['सि.नं.', 'निवेदकको नाम थर', f, gf], { header: true });
+  const rows = (list, from) => list.map((a, i) => row([cell(toNepali(from + i + 1), { align: 'center' }), a.name, a.f, a.gf]));
+  return table([
+    ...(sons.length ? [head('बाबुको नाम', 'बाजेको नाम'), ...rows(sons, 0)] : []),
+    ...(wives.length ? [head('पतिको नाम', 'ससुराको नाम'), ...rows(wives, sons.length)] : []),
+  ], { widths: [10, 30, 30, 30], headerRows: 1, align: 'left', padding: '4px 8px', before: '10px', after: '10px' });
 }
 
 const numberWithArea = (group, kitta) => {
   const area = textOf(group.areas[kitta]).trim();
-  return `${bold(esc(kitta))}${area ? ` (${esc(area)})` : ''}`;
+  return [bold(kitta), area ? ` (${area})` : ''];
 };
 
-export function landDetailsHtml(lands) {
+export function landDetails(lands) {
   const pieces = lands.filter((g) => g.ks.length).map((g) =>
-    `साविक ${bold(esc(`${g.vdc} ${g.ward}`))} को कि.नं. ${bold(nepaliJoin(g.ks.map((k) => `${esc(k)}${filled(g.areas[k]) ? ` (${esc(g.areas[k].trim())})` : ''}`)))}`);
-  return pieces.length ? pieces.join(' र ') : BLANK_MARK;
+    ['साविक ', bold(`${g.vdc} ${g.ward}`), ' को कि.नं. ',
+      bold(nepaliJoin(g.ks.map((k) => `${k}${filled(g.areas[k]) ? ` (${g.areas[k].trim()})` : ''}`)))]);
+  return pieces.length ? joinRuns(pieces, ' र ') : BLANK_MARK;
 }
 
-export function applicationParagraphHtml({ district, state, inputs }) {
+export function applicationParagraph({ district, state, inputs }) {
   const count = parcelCount(state.lands);
-  return `<p style="text-indent:50px;">${esc(district)} जिल्ला ${landDetailsHtml(state.lands)} `
-    + `${bold(esc(blank(inputs.in_landowner)))}को नाममा दर्ता रहेकोमा सो ${landWord(count)} दर्ता श्रेस्ता र पुर्जामा `
-    + `${esc(topicsText(state.corrections))} संशोधन गरिपाउँ भनी ${state.apps.length > 1 ? 'निवेदकहरू' : 'निवेदक'}को `
-    + `द.नं. ${bold(esc(blank(inputs.in_rn)))} मिति ${bold(esc(blank(inputs.in_rd)))} को निवेदन ।</p>`;
+  return paragraph([district, ' जिल्ला ', landDetails(state.lands), ' ',
+    bold(blank(inputs.in_landowner)), `को नाममा दर्ता रहेकोमा सो ${landWord(count)} दर्ता श्रेस्ता र पुर्जामा `,
+    `${topicsText(state.corrections)} संशोधन गरिपाउँ भनी ${state.apps.length > 1 ? 'निवेदकहरू' : 'निवेदक'}को `,
+    'द.नं. ', bold(blank(inputs.in_rn)), ' मिति ', bold(blank(inputs.in_rd)), ' को निवेदन ।'], PARAGRAPH);
 }
 
-export const recordParagraphHtml = ({ state, inputs }) =>
-  `<p style="text-indent:50px;">${esc(recordSentence(inputs.in_moth, parcelCount(state.lands)))} `
-  + 'जग्गाधनी दर्ता श्रेस्तामा रहेको र संशोधन भई कायम हुनुपर्ने विवरणहरू देहाय बमोजिम रहेको ।</p>';
+export const recordParagraph = ({ state, inputs }) => paragraph(
+  `${recordSentence(inputs.in_moth, parcelCount(state.lands))} जग्गाधनी दर्ता श्रेस्तामा रहेको र संशोधन भई कायम हुनुपर्ने विवरणहरू देहाय बमोजिम रहेको ।`,
+  PARAGRAPH,
+);
 
 // A new value in bold where it differs from the old one.
-const changed = (oldV, newV) => (textOf(oldV) === textOf(newV) ? esc(newV) : bold(esc(newV)));
+const changed = (oldV, newV) => (textOf(oldV) === textOf(newV) ? textOf(newV) : bold(newV));
 
 function ownerRows(inputs, corrections) {
   const wife = inputs.l_owner_type === 'wife';
@@ -248,7 +246,7 @@ function ownerRows(inputs, corrections) {
   ];
   return rows.map(([label, value]) => {
     const correction = corrections.find((c) => c.type === 'owner' && c.topic === label);
-    return [`${esc(label)}: ${esc(blank(value))}`, correction ? bold(esc(correction.newV)) : SAME];
+    return [`${label}: ${blank(value)}`, correction ? bold(correction.newV) : SAME];
   });
 }
 
@@ -258,10 +256,11 @@ function citizenshipRow(inputs) {
   // An empty part prints the blank mark, to be filled in by hand, as every
   // other empty value of the memo does.
   const b = (id) => blank(v(id));
-  const left = `ना.प्र.नं./जारी मितिः ${esc(b('c_cit_no_old'))} (${esc(b('c_cit_dist_old'))}) / ${esc(b('c_cit_dt_old'))}`;
+  const left = `ना.प्र.नं./जारी मितिः ${b('c_cit_no_old')} (${b('c_cit_dist_old')}) / ${b('c_cit_dt_old')}`;
   const same = CITIZENSHIP_PAIRS.every((pair) => v(pair.old) === v(pair.new));
   const right = same ? SAME
-    : `ना.प्र.नं./जारी मितिः ${changed(b('c_cit_no_old'), b('c_cit_no_new'))} (${changed(b('c_cit_dist_old'), b('c_cit_dist_new'))}) / ${changed(b('c_cit_dt_old'), b('c_cit_dt_new'))}`;
+    : ['ना.प्र.नं./जारी मितिः ', changed(b('c_cit_no_old'), b('c_cit_no_new')), ' (', changed(b('c_cit_dist_old'), b('c_cit_dist_new')),
+      ') / ', changed(b('c_cit_dt_old'), b('c_cit_dt_new'))];
   return [[left, right]];
 }
 
@@ -271,67 +270,74 @@ function parcelRows(lands, corrections) {
   const landFixes = corrections.filter((c) => c.type === 'land');
   return lands.filter((g) => g.ks.length).flatMap((g) => {
     const fixes = landFixes.filter((c) => sameText(c.old.vdc, g.vdc) && sameText(c.old.ward, g.ward));
-    const place = bold(esc(`${g.vdc}-${g.ward}`));
-    if (!fixes.length) return [[`साविक ${place} कि.नं. ${g.ks.map((k) => numberWithArea(g, k)).join(', ')}`, SAME]];
+    const place = bold(`${g.vdc}-${g.ward}`);
+    if (!fixes.length) return [[['साविक ', place, ' कि.नं. ', joinRuns(g.ks.map((k) => numberWithArea(g, k)), ', ')], SAME]];
     return g.ks.map((k) => {
       const fix = fixes.find((c) => sameText(c.old.kitta, k));
       let right = SAME;
       if (fix) {
         const o = fix.old;
         const n = fix.new;
-        right = `${changed(o.vdc, n.vdc)}-${changed(o.ward, n.ward)} कि.नं. ${changed(o.kitta, n.kitta)}`
-          + `${filled(n.area) ? ` (${changed(o.area, n.area)})` : ''}`;
+        right = [changed(o.vdc, n.vdc), '-', changed(o.ward, n.ward), ' कि.नं. ', changed(o.kitta, n.kitta),
+          filled(n.area) ? [' (', changed(o.area, n.area), ')'] : ''];
       }
-      return [`साविक ${place} कि.नं. ${numberWithArea(g, k)}`, right];
+      return [['साविक ', place, ' कि.नं. ', numberWithArea(g, k)], right];
     });
   });
 }
 
-export function correctionTableHtml({ state, inputs }) {
-  const cell = 'style="border:1px solid black; padding:4px 8px; text-align:left; font-size:12pt; width:50%;"';
-  const head = 'style="border:1px solid black; padding:4px 8px; text-align:center; font-size:12pt; background:#f0f0f0; width:50%;"';
+export function correctionTable({ state, inputs }) {
+  const head = (text) => cell(text, { align: 'center', background: '#f0f0f0' });
   const rows = [...ownerRows(inputs, state.corrections), ...citizenshipRow(inputs), ...parcelRows(state.lands, state.corrections)];
-  return '<table class="doc-table" style="width:100%; border-collapse:collapse; margin:10px 0;">'
-    + `<tr><th ${head}>जग्गाधनी श्रेस्ताको विवरण</th><th ${head}>संशोधन भई कायम हुनुपर्ने विवरण</th></tr>`
-    + rows.map(([left, right]) => `<tr><td ${cell}>${left}</td><td ${cell}>${right}</td></tr>`).join('')
-    + '</table>';
+  return table([
+    row([head('जग्गाधनी श्रेस्ताको विवरण'), head('संशोधन भई कायम हुनुपर्ने विवरण')], { header: true }),
+    ...rows.map(([left, right]) => row([left, right])),
+  ], { widths: [50, 50], headerRows: 1, align: 'left', size: '12pt', padding: '4px 8px', before: '10px', after: '10px' });
 }
 
-export function decisionParagraphHtml({ state, inputs }) {
-  const extra = filled(inputs.in_extra) ? `साथै ${esc(inputs.in_extra)}को` : '';
+export const correctionTableHtml = (view) => renderSheetBlocks(documentModel({ blocks: [correctionTable(view)] }))[0];
+
+export function decisionParagraph({ state, inputs }) {
+  const extra = filled(inputs.in_extra) ? `साथै ${textOf(inputs.in_extra)}को` : '';
   const fee = inputs.in_rev_chk !== false
-    ? `प्रदेश आर्थिक ऐन बमोजिम संशोधन दस्तुर रु. ${bold(`${esc(blank(inputs.in_rev_amt))}/-`)} असुल गरि`
+    ? ['प्रदेश आर्थिक ऐन बमोजिम संशोधन दस्तुर रु. ', bold(`${blank(inputs.in_rev_amt)}/-`), ' असुल गरि']
     : '';
-  const further = filled(inputs.in_extra_decision) ? ` र ${esc(inputs.in_extra_decision)}` : '';
-  return '<p style="text-indent:50px;">माग भए बमोजिम संशोधन गरिदिनका लागि '
-    + `${bold(esc(blank(inputs.in_loc)))} ${bold(esc(blank(inputs.in_lw)))} नं. वडा कार्यालयको च.नं. ${esc(blank(inputs.in_sc))} `
-    + `मिति ${esc(blank(inputs.in_sd))} को सिफारिस, नागरिकता प्रमाणपत्र र सनाखतको ${extra} आधारमा ${fee} माग भएबमोजिम `
-    + `${bold(esc(topicsText(state.corrections)))} संशोधन हुन ${further} आवश्यक निर्णयार्थ पेश ।</p>`;
+  const further = filled(inputs.in_extra_decision) ? ` र ${textOf(inputs.in_extra_decision)}` : '';
+  return paragraph(['माग भए बमोजिम संशोधन गरिदिनका लागि ',
+    bold(blank(inputs.in_loc)), ' ', bold(blank(inputs.in_lw)), ` नं. वडा कार्यालयको च.नं. ${blank(inputs.in_sc)} `,
+    `मिति ${blank(inputs.in_sd)} को सिफारिस, नागरिकता प्रमाणपत्र र सनाखतको ${extra} आधारमा `, fee, ' माग भएबमोजिम ',
+    bold(topicsText(state.corrections)), ` संशोधन हुन ${further} आवश्यक निर्णयार्थ पेश ।`], PARAGRAPH);
 }
+
+const HINT = paragraph('विवरणहरू थप गरेपछि यहाँ प्रिभ्यु देखिनेछ।', { align: 'center', colour: 'grey', before: '40px' });
 
 /**
- * doc: { letterhead (HTML), office (the office settings, fallback applied), state, inputs }.
- * The sheet in blocks; with no applicant and no parcel only the hint.
+ * doc: { letterheadBlock (else drawn from office), office (the office settings, fallback applied), emblem, state, inputs }.
+ * The document as a model; with no applicant and no parcel only the hint.
  */
-export function memoBlocks(doc) {
+export function memoModel(doc) {
   const state = normaliseState(doc.state);
   const inputs = isRecord(doc.inputs) ? doc.inputs : {};
-  if (!state.apps.length && !parcelCount(state.lands)) return [HINT_HTML];
+  if (!state.apps.length && !parcelCount(state.lands)) return documentModel({ page: PAGE, blocks: [HINT] });
   const district = officeSettings(doc.office, FALLBACK_OFFICE).def_dist;
   const view = { district, state, inputs };
-  return [
-    doc.letterhead ?? '',
-    '<div style="text-align:center; font-weight:bold; font-size:16pt; text-decoration:underline;">टिप्पणी र आदेश</div>',
-    numberLineHtml(inputs),
-    applicantTableHtml(state.apps),
-    '<p>श्रीमान्,</p>',
-    applicationParagraphHtml(view),
-    recordParagraphHtml(view),
-    correctionTableHtml(view),
-    decisionParagraphHtml(view),
-  ];
+  return documentModel({
+    page: PAGE,
+    blocks: [
+      doc.letterheadBlock ?? letterheadBlock(doc.office, doc.emblem),
+      heading('टिप्पणी र आदेश'),
+      numberLineBlock(inputs),
+      applicantTable(state.apps),
+      paragraph('श्रीमान्,', { after: '8px' }),
+      applicationParagraph(view),
+      recordParagraph(view),
+      correctionTable(view),
+      decisionParagraph(view),
+    ],
+  });
 }
 
+export const memoBlocks = (doc) => renderSheetBlocks(memoModel(doc));
 export const memoHtml = (doc) => memoBlocks(doc).join('');
 
 // The first applicant names the file; before any is added, the name typed in
