@@ -67,6 +67,8 @@ const PRECACHE = [
   './reuse/backup.css',
   './reuse/download.js',
   './lib/records/backup.js',
+  './lib/records/case-store.js',
+  './reuse/case-db.js',
   './lib/core/nepali.js',
 ];
 
