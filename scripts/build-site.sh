@@ -108,8 +108,10 @@ cp "$emblem/emblem.png" "$icons"/icon-*.png "$staging"/
 node "$site/fill-settings.mjs" "$site/settings.env" "$staging" \
   "ZELVOR_EMBLEM_JPEG=$(<"$emblem/emblem.jpeg.txt")" "ZELVOR_FONT_HEAD=$(<"$site/font-head.html")"
 
-# Every module a page imports, however deep, asked for at once.
+# Every module a page imports, however deep, asked for at once, with the
+# stylesheets those modules link; and the Font Awesome faces a page draws.
 node "$site/modulepreload.mjs" "$staging"
+node "$site/fontawesome-preload.mjs" "$staging"
 
 rm -rf "$out" "$pages_dir"
 mv "$staging" "$out"

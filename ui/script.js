@@ -2,6 +2,10 @@
 // after the home page opens, asks the shell whether a newer version is
 // offered and, if the user agrees, installs it and starts the program again.
 // In a browser (no shell bridge) it does nothing.
+import { installProgramBridge } from './reuse/program-bridge.js';
+
+installProgramBridge();
+
 (() => {
   const bridge = window.__ZELVOR__;
   if (!bridge || typeof bridge.invoke !== 'function') return;
@@ -53,5 +57,9 @@
     }
   }
 
-  setTimeout(silentCheck, 10000);
+  // The finished check is marked on the page, for whoever drives the window
+  // (the window tests) to wait on instead of a clock.
+  setTimeout(() => {
+    silentCheck().finally(() => { document.documentElement.dataset.updateCheck = 'done'; });
+  }, 10000);
 })();

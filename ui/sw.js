@@ -40,8 +40,11 @@ const PRECACHE = [
   './tool/page.js',
   './tippani/page.js',
   './script.js',
+  './reuse/program-bridge.js',
   './reuse/page/chrome.js',
   './reuse/keyboard/keyboard.js',
+  './reuse/keyboard/fields.js',
+  './reuse/keyboard/typing.js',
   './reuse/keyboard/keyboard.css',
   './reuse/keyboard/preeti-paste.js',
   './lib/keyboard/engine.js',
@@ -64,6 +67,8 @@ const PRECACHE = [
   './reuse/backup.css',
   './reuse/download.js',
   './lib/records/backup.js',
+  './lib/records/case-store.js',
+  './reuse/case-db.js',
   './lib/core/nepali.js',
 ];
 

@@ -7,7 +7,14 @@
 // the whole tree is asked for at once. An import() call stays lazy, unless
 // it opens a line: a statement of the module's top level, run as the page
 // starts (the portal pages' backup block), whose tree would otherwise be
-// asked for only once the page's script has run.
+// asked for only once the page's script has run; a module the page's markup
+// announces itself (imported at start from inside a function, as the shared
+// letterhead is) is followed the same way.
+// A module that draws with a stylesheet beside it names it as
+//   new URL('./x.css', import.meta.url)
+// and links it when it runs (if the page has not); every such sheet of the
+// page's modules is linked in the page's head, so it arrives with the page's
+// own sheets rather than after the script.
 // Usage: node modulepreload.mjs SITE_DIR
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join, relative, sep } from 'node:path';
@@ -27,8 +34,18 @@ export function importsOf(text) {
   return [...text.matchAll(staticSources), ...text.matchAll(startingImports)].map((match) => match[1]);
 }
 
+const namedStylesheets = /\bnew URL\(\s*['"]([^'"\n]+\.css)['"]\s*,\s*import\.meta\.url\s*\)/g;
+
+// The site addresses of the stylesheets a module names beside it.
+export function stylesheetsOf(moduleAddress, text) {
+  return [...text.matchAll(namedStylesheets)]
+    .map(([, specifier]) => decodeURI(new URL(specifier, ORIGIN + encodeURI(moduleAddress)).pathname));
+}
+
 const moduleScripts = /<script\b([^>]*)>([\s\S]*?)<\/script>/gi;
 const isModule = (attributes) => /\btype\s*=\s*["']?module\b/i.test(attributes);
+const preloaded = /<link\b[^>]*\brel\s*=\s*["']?modulepreload\b[^>]*>/gi;
+const hrefOf = (link) => /\bhref\s*=\s*["']([^"']+)["']/i.exec(link)?.[1];
 const srcOf = (attributes) => /\bsrc\s*=\s*["']([^"']+)["']/i.exec(attributes)?.[1];
 
 // The site address of every module a page needs before it runs, in the order
@@ -55,21 +72,40 @@ export function moduleTree(pageAddress, html, read) {
     if (src) visit(src, page);
     else for (const specifier of importsOf(body)) visit(specifier, page);
   }
+  // A module the page announces itself (one its script imports at start from
+  // inside a function) brings what it imports.
+  for (const [link] of html.matchAll(preloaded)) {
+    const href = hrefOf(link);
+    if (href !== undefined) visit(href, page);
+  }
   return found;
 }
-
-const preloaded = /<link\b[^>]*\brel\s*=\s*["']?modulepreload\b[^>]*>/gi;
 
 // The page with a preload for each address it does not announce already.
 export function withPreloads(html, addresses) {
   const announced = new Set([...html.matchAll(preloaded)].map(([link]) => {
-    const href = /\bhref\s*=\s*["']([^"']+)["']/i.exec(link)?.[1];
+    const href = hrefOf(link);
     return href === undefined ? null : decodeURI(href);
   }));
   const missing = addresses.filter((address) => !announced.has(address));
   const head = /<\/head>/i.exec(html);
   if (!missing.length || !head) return html;
   const links = missing.map((address) => `<link rel="modulepreload" href="${encodeURI(address)}">`).join('\n');
+  return `${html.slice(0, head.index)}${links}\n${html.slice(head.index)}`;
+}
+
+const linkedSheets = /<link\b[^>]*\brel\s*=\s*["']?stylesheet\b[^>]*>/gi;
+
+// The page with a stylesheet link for each address it does not link already.
+export function withStylesheets(html, addresses) {
+  const linked = new Set([...html.matchAll(linkedSheets)].map(([link]) => {
+    const href = hrefOf(link);
+    return href === undefined ? null : decodeURI(href);
+  }));
+  const missing = [...new Set(addresses)].filter((address) => !linked.has(address));
+  const head = /<\/head>/i.exec(html);
+  if (!missing.length || !head) return html;
+  const links = missing.map((address) => `<link rel="stylesheet" href="${encodeURI(address)}">`).join('\n');
   return `${html.slice(0, head.index)}${links}\n${html.slice(head.index)}`;
 }
 
@@ -90,7 +126,10 @@ function main(site) {
   for (const path of filesUnder(site, '.html')) {
     const address = `/${relative(site, path).split(sep).join('/')}`;
     const html = readFileSync(path, 'utf8');
-    const filled = withPreloads(html, moduleTree(address, html, read));
+    const tree = moduleTree(address, html, read);
+    const sheets = tree.flatMap((module) => stylesheetsOf(module, read(module)))
+      .filter((sheet) => read(sheet) !== null);
+    const filled = withPreloads(withStylesheets(html, sheets), tree);
     if (filled !== html) writeFileSync(path, filled);
   }
 }

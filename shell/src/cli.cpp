@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "config.h"
+
 namespace zelvor::cli {
 namespace {
 
@@ -60,6 +62,22 @@ std::string usage() {
          "       zelvor --check-update       check the update endpoints once and print the outcome\n"
          "       zelvor --version            print the version\n"
          "       zelvor --help               print this help\n";
+}
+
+std::optional<int> answerPrinted(const Command& command, std::ostream& out, std::ostream& err) {
+  if (const auto* error = std::get_if<UsageError>(&command)) {
+    err << "zelvor: " << error->message << "\n" << usage();
+    return 2;
+  }
+  if (std::holds_alternative<ShowHelp>(command)) {
+    out << usage();
+    return 0;
+  }
+  if (std::holds_alternative<ShowVersion>(command)) {
+    out << config::kProductName << " " << config::kVersion << "\n";
+    return 0;
+  }
+  return std::nullopt;
 }
 
 }  // namespace zelvor::cli

@@ -74,21 +74,6 @@ int serve(const zelvor::Bundle& bundle, const zelvor::cli::Serve& options) {
   return 0;
 }
 
-int checkUpdate(const zelvor::update::Settings& settings) {
-  zelvor::CurlHttpClient http;
-  auto offer = zelvor::update::check(settings, http);
-  if (!offer) {
-    std::cerr << "Update check failed: " << offer.error().message << "\n";
-    return 1;
-  }
-  if (!*offer) {
-    std::cout << "No update available (running " << settings.currentVersion << ").\n";
-  } else {
-    std::cout << "Update available: " << (*offer)->version << " (running " << settings.currentVersion << ")\n";
-  }
-  return 0;
-}
-
 zelvor::update::Settings updateSettings() {
   zelvor::update::Settings settings = zelvor::update::builtInSettings();
 #ifdef ZELVOR_AUTOMATION
@@ -135,20 +120,9 @@ int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
   const zelvor::cli::Command command = zelvor::cli::parse(args);
 
-  if (const auto* error = std::get_if<zelvor::cli::UsageError>(&command)) {
-    std::cerr << "zelvor: " << error->message << "\n" << zelvor::cli::usage();
-    return 2;
-  }
-  if (std::holds_alternative<zelvor::cli::ShowHelp>(command)) {
-    std::cout << zelvor::cli::usage();
-    return 0;
-  }
-  if (std::holds_alternative<zelvor::cli::ShowVersion>(command)) {
-    std::cout << zelvor::config::kProductName << " " << zelvor::config::kVersion << "\n";
-    return 0;
-  }
+  if (const auto printed = zelvor::cli::answerPrinted(command, std::cout, std::cerr)) return *printed;
 
-  if (std::holds_alternative<zelvor::cli::CheckUpdate>(command)) return checkUpdate(updateSettings());
+  if (std::holds_alternative<zelvor::cli::CheckUpdate>(command)) return zelvor::update::reportCheck(updateSettings(), std::cout, std::cerr);
 
   auto bundle = zelvor::Bundle::open(zelvor::embeddedBundleBytes());
   if (!bundle) {

@@ -58,7 +58,16 @@ Reply textReply(int status, std::string text) {
 
 // The core's answer, with what only HTTP has: a Range is answered from the
 // decoded bytes, the representation ranges refer to.
-Reply replyTo(const Bundle& bundle, const http::RequestHead& head) {
+Reply replyTo(const Bundle& bundle, const Route& route, const http::RequestHead& head) {
+  if (route) {
+    if (auto routed = route(head)) {
+      Reply reply = textReply(routed->status, std::move(routed->body));
+      reply.fields.clear();
+      reply.field("Content-Type", routed->contentType);
+      reply.field("Cache-Control", "no-store");
+      return reply;
+    }
+  }
   if (head.method != "GET" && head.method != "HEAD") {
     Reply reply = textReply(405, "method not allowed\n");
     reply.field("Allow", "GET, HEAD");
@@ -128,9 +137,10 @@ Output render(Reply reply, bool headOnly, bool close) {
 // The loop holds the sockets; complete heads go to a few workers, which
 // decide the answer and hand the connection back to be written.
 struct PageServer::Impl {
-  Impl(const Bundle& bundle, net::Socket listener, Limits limits)
+  Impl(const Bundle& bundle, net::Socket listener, Limits limits, Route route)
       : bundle_(bundle),
         limits_(limits),
+        route_(std::move(route)),
         loop_(std::move(listener),
               {limits.headDeadline, limits.writeDeadline, limits.maxHeadBytes, limits.maxHeaderLines, limits.maxWaiting},
               [this](std::unique_ptr<Connection> connection) { enqueue(std::move(connection)); }) {
@@ -185,11 +195,12 @@ struct PageServer::Impl {
     const bool last = ++connection.answered >= limits_.requestsPerConnection;
     // A body is never read, so the connection cannot carry another request.
     const bool close = last || head->bodyFollows || !head->keepAlive();
-    connection.output = render(replyTo(bundle_, *head), head->method == "HEAD", close);
+    connection.output = render(replyTo(bundle_, route_, *head), head->method == "HEAD", close);
   }
 
   const Bundle& bundle_;
   Limits limits_;
+  Route route_;
   ConnectionLoop loop_;
   std::mutex mutex_;
   std::condition_variable wake_;
@@ -199,11 +210,11 @@ struct PageServer::Impl {
 };
 
 Result<std::unique_ptr<PageServer>> PageServer::bind(const Bundle& bundle, const std::string& host, int port,
-                                                     Limits limits) {
+                                                     Limits limits, Route route) {
   std::unique_ptr<PageServer> self(new PageServer());
   auto listener = net::listenOn(host, port, self->port_);
   if (!listener) return std::unexpected(listener.error());
-  self->impl_ = std::make_unique<Impl>(bundle, std::move(*listener), limits);
+  self->impl_ = std::make_unique<Impl>(bundle, std::move(*listener), limits, std::move(route));
   return self;
 }
 

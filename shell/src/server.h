@@ -4,13 +4,25 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bundle.h"
+#include "request_head.h"
 #include "result.h"
 
 namespace zelvor {
+
+// An answer decided before the bundle is asked (the window's page bridge).
+struct RoutedAnswer {
+  int status = 200;
+  std::string contentType;
+  std::string body;
+};
+// Nothing lets the bundle answer. Runs on a worker thread and may wait there.
+using Route = std::function<std::optional<RoutedAnswer>(const http::RequestHead& head)>;
 
 class PageServer {
  public:
@@ -35,7 +47,7 @@ class PageServer {
   // system's largest backlog, so a burst of clients waits to be accepted
   // instead of being turned away.
   static Result<std::unique_ptr<PageServer>> bind(const Bundle& bundle, const std::string& host, int port,
-                                                  Limits limits);
+                                                  Limits limits, Route route = {});
   static Result<std::unique_ptr<PageServer>> bind(const Bundle& bundle, const std::string& host, int port) {
     return bind(bundle, host, port, Limits{});
   }

@@ -25,6 +25,13 @@ int closeSocket(SocketHandle socket) noexcept;
 }
 using Socket = Owner<SocketHandle, detail::closeSocket, kNoSocket>;
 
+namespace detail {
+// The system's part of listenOn(): a non-blocking socket of this family,
+// bound to `address` and listening; empty, with `reason` set, on failure.
+// (`address` is the system's sockaddr.)
+Socket listenAt(int family, int type, int protocol, const void* address, int length, std::string& reason);
+}
+
 // Whether `host` is a numeric loopback address (127.0.0.0/8, or ::1 with or
 // without brackets).
 bool isLoopbackAddress(std::string_view host);

@@ -1,19 +1,9 @@
 #include "updater.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <utility>
 
 #include "config.h"
 #include "minisign.h"
-#include "owner.h"
 #include "untrusted_json.h"
 
 namespace zelvor::update {
@@ -24,19 +14,6 @@ constexpr std::size_t kMaxDownload = 1u << 30;
 constexpr std::size_t kMaxFileName = 64;
 constexpr std::string_view kAlreadyRunning = "update: another update step is already running";
 constexpr std::string_view kNoSuccess = "update endpoint did not respond with a successful status code";
-
-std::string errnoText() { return std::strerror(errno); }
-
-// Writes all of `bytes` to `fd`; false on any failure.
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 // The publisher's signed word on the offered file: its version, newer than
 // the running one.
@@ -70,9 +47,7 @@ Settings builtInSettings() {
   }
   settings.publicKey = std::string(config::kUpdatePublicKey);
   settings.currentVersion = std::string(config::kVersion);
-  settings.target = "linux";
-  settings.arch = "x86_64";
-  settings.bundleType = "bin";
+  describeSystem(settings);
   return settings;
 }
 
@@ -151,6 +126,21 @@ Result<std::optional<Offer>> check(const Settings& settings, HttpClient& http) {
   return fail(kind, all);
 }
 
+int reportCheck(const Settings& settings, std::ostream& out, std::ostream& err) {
+  CurlHttpClient http;
+  auto offer = check(settings, http);
+  if (!offer) {
+    err << "Update check failed: " << offer.error().message << "\n";
+    return 1;
+  }
+  if (!*offer) {
+    out << "No update available (running " << settings.currentVersion << ").\n";
+  } else {
+    out << "Update available: " << (*offer)->version << " (running " << settings.currentVersion << ")\n";
+  }
+  return 0;
+}
+
 Result<std::string> downloadVerified(const Offer& offer, const Settings& settings, HttpClient& http) {
   auto key = minisign::parseEncodedPublicKey(settings.publicKey);
   if (!key) return fail(ErrorKind::Unavailable, "updates are not configured in this build: " + key.error().message);
@@ -168,13 +158,6 @@ Result<std::string> downloadVerified(const Offer& offer, const Settings& setting
   return std::move(response->body);
 }
 
-Result<TempFolder> TempFolder::create() {
-  std::error_code ec;
-  std::string pattern = (std::filesystem::temp_directory_path(ec) / "zelvor-update-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) return fail(ErrorKind::FileSystem, "cannot create a temporary folder: " + errnoText());
-  return TempFolder(std::filesystem::path(pattern));
-}
-
 TempFolder::TempFolder(TempFolder&& other) noexcept : path_(std::exchange(other.path_, {})) {}
 
 TempFolder& TempFolder::operator=(TempFolder&& other) noexcept {
@@ -186,6 +169,8 @@ TempFolder& TempFolder::operator=(TempFolder&& other) noexcept {
 }
 
 TempFolder::~TempFolder() { remove(); }
+
+std::filesystem::path TempFolder::release() { return std::exchange(path_, {}); }
 
 void TempFolder::remove() noexcept {
   if (path_.empty()) return;
@@ -205,57 +190,6 @@ std::string savedFileName(std::string_view url) {
   }
   if (name.find_first_not_of('.') == std::string::npos) name = "update";
   return name;
-}
-
-Result<SavedFile> saveInNewTempFolder(std::string_view bytes, std::string_view fileName) {
-  auto folder = TempFolder::create();
-  if (!folder) return std::unexpected(folder.error());
-  const std::filesystem::path path = folder->path() / std::string(fileName);
-  FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (!fd) return fail(ErrorKind::FileSystem, "cannot write " + path.string() + ": " + errnoText());
-  const bool ok = writeAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
-  const std::string writeError = errnoText();
-  fd.reset();
-  if (!ok) return fail(ErrorKind::FileSystem, "cannot write " + path.string() + ": " + writeError);
-  return SavedFile{std::move(*folder), path};
-}
-
-std::optional<std::string> replaceBlocked(const std::filesystem::path& executable) {
-  const std::filesystem::path path = executable.lexically_normal();
-  const std::string text = path.string();
-  if (text.starts_with("/usr/") && !text.starts_with("/usr/local/")) {
-    return "the program at " + text + " was installed by the system's package manager";
-  }
-  const std::filesystem::path folder = path.parent_path();
-  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0) {
-    return "the program at " + text + " cannot be replaced by this user (" + folder.string() + ": " +
-           errnoText() + ")";
-  }
-  return std::nullopt;
-}
-
-Result<void> replaceExecutable(const std::filesystem::path& executable, std::string_view bytes) {
-  if (bytes.size() < 4 || bytes.substr(0, 4) != "\x7f" "ELF") {
-    return fail(ErrorKind::Invalid, "the downloaded update is not a program for this system");
-  }
-  const std::filesystem::path folder = executable.parent_path();
-  std::string temp = (folder / ("." + executable.filename().string() + ".update-XXXXXX")).string();
-  FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
-  if (!fd) return fail(ErrorKind::FileSystem, "cannot replace the program at " + executable.string() + ": " + errnoText());
-  const bool written = writeAll(fd.get(), bytes) && ::fchmod(fd.get(), 0755) == 0 && ::fsync(fd.get()) == 0;
-  const std::string writeError = errnoText();
-  fd.reset();
-  if (!written) {
-    ::unlink(temp.c_str());
-    return fail(ErrorKind::FileSystem, "cannot replace the program at " + executable.string() + ": " + writeError);
-  }
-  if (::rename(temp.c_str(), executable.c_str()) != 0) {
-    const std::string renameError = errnoText();
-    ::unlink(temp.c_str());
-    return fail(ErrorKind::FileSystem, "cannot replace the program at " + executable.string() + ": " + renameError);
-  }
-  if (const FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir) ::fsync(dir.get());
-  return {};
 }
 
 Result<bridge::Json> Service::check() {
@@ -335,11 +269,9 @@ Result<bridge::Json> Service::installStep() {
   }
   if (!saved) return fail(ErrorKind::Invalid, "no verified update to install: download it first");
   if (auto blocked = replaceBlocked(executable_)) return fail(ErrorKind::Refused, "update not installed: " + *blocked);
-  std::ifstream in(saved->file, std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (!in.good() && !in.eof()) return fail(ErrorKind::FileSystem, "cannot read the downloaded update");
-  auto replaced = replaceExecutable(executable_, bytes);
-  if (!replaced) return std::unexpected(replaced.error());
+  auto installed = installDownloaded(executable_, *saved);
+  if (!installed) return std::unexpected(installed.error());
+  if (afterInstall_) afterInstall_();
   return bridge::Json(nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ struct Settings {
 // What this build was configured with.
 Settings builtInSettings();
 
+// The system's part of the settings: `target`, `arch` and `bundleType`
+// (Linux: one executable, "bin"; Windows: an installer package, "msi").
+void describeSystem(Settings& settings);
+
 struct Offer {
   std::string version;  // as the publisher signed it, not as the unsigned manifest claims
   std::optional<std::string> notes;
@@ -53,6 +58,10 @@ Result<SemVer> signedVersion(std::string_view trustedComment, std::string_view f
 // newer than the running one.
 Result<std::optional<Offer>> check(const Settings& settings, HttpClient& http);
 
+// `zelvor --check-update`: asks the endpoints, says what it found on `out`
+// (or why it failed on `err`) and gives the exit status.
+int reportCheck(const Settings& settings, std::ostream& out, std::ostream& err);
+
 // The offered file's bytes, only once its signature checks out and names a
 // version newer than the running one.
 Result<std::string> downloadVerified(const Offer& offer, const Settings& settings, HttpClient& http);
@@ -65,6 +74,8 @@ class TempFolder {
   TempFolder& operator=(TempFolder&& other) noexcept;
   ~TempFolder();
   const std::filesystem::path& path() const { return path_; }
+  // Keeps the folder and what it holds: someone else removes them.
+  std::filesystem::path release();
 
  private:
   explicit TempFolder(std::filesystem::path path) : path_(std::move(path)) {}
@@ -91,8 +102,14 @@ Result<SavedFile> saveInNewTempFolder(std::string_view bytes, std::string_view f
 // may change. Nothing when an update may replace it.
 std::optional<std::string> replaceBlocked(const std::filesystem::path& executable);
 
-// Replaces the program file atomically: written beside it, synced, renamed over it.
+// Replaces the program file atomically: written beside it, synced, renamed
+// over it (Linux).
 Result<void> replaceExecutable(const std::filesystem::path& executable, std::string_view bytes);
+
+// Installs a verified download in the system's way: on Linux it replaces
+// the program file; on Windows it starts the Windows Installer on the
+// package, which needs the program to end, and keeps the package for it.
+Result<void> installDownloaded(const std::filesystem::path& executable, SavedFile& saved);
 
 // State between the bridge calls of one program run.
 class Service {
@@ -108,6 +125,9 @@ class Service {
   Result<bridge::Json> downloadAndInstall();
 
   void cancel() { cancelled_ = true; }
+  // Called once an install has started (the Windows window then closes, so
+  // that the installer can replace the program).
+  void onInstalled(std::function<void()> afterInstall) { afterInstall_ = std::move(afterInstall); }
   const Settings& settings() const { return settings_; }
 
  private:
@@ -122,6 +142,7 @@ class Service {
   std::mutex mutex_;    // guards the two below
   std::optional<Offer> offer_;
   std::optional<SavedFile> downloaded_;
+  std::function<void()> afterInstall_;
 };
 
 // Runs `work` away from the page's thread and hands its result to `reply`

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <sstream>
+
 namespace {
 
 using namespace zelvor::cli;
@@ -44,3 +47,28 @@ TEST(CommandLine, MistakesAreUsageErrors) {
 }
 
 }  // namespace
+
+TEST(CommandLine, PrintingCommandsAreAnsweredWithTheirStatus) {
+  struct Case {
+    std::vector<std::string_view> args;
+    std::optional<int> status;
+    const char* out;
+    const char* err;
+  };
+  const Case cases[] = {
+      {{"--version"}, 0, "Zelvor 0.1.0\n", ""},
+      {{"--help"}, 0, "usage: zelvor", ""},
+      {{"--bogus"}, 2, "", "zelvor: "},
+      {{}, std::nullopt, "", ""},
+      {{"--serve", "8080"}, std::nullopt, "", ""},
+  };
+  for (const Case& each : cases) {
+    std::ostringstream out, err;
+    EXPECT_EQ(zelvor::cli::answerPrinted(zelvor::cli::parse(each.args), out, err), each.status) << testing::PrintToString(each.args);
+    EXPECT_TRUE(out.str().starts_with(each.out)) << out.str();
+    EXPECT_TRUE(err.str().starts_with(each.err)) << err.str();
+    if (each.status == 2) {
+      EXPECT_NE(err.str().find("usage: zelvor"), std::string::npos);
+    }
+  }
+}

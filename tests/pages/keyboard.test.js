@@ -30,6 +30,39 @@ describe('built-in Nepali keyboards', () => {
   before(async () => { harness = await startHarness(); });
   after(async () => { await harness?.close(); });
 
+  test('the switch shows at once; the typing comes after the page has loaded, and keys pressed before it are typed in order', async () => {
+    let release;
+    const layoutsHeld = new Promise((resolve) => { release = resolve; });
+    const { page, context, consoleErrors } = await openDraftingPage(harness, MEMO, {
+      storage: { [CHOICE]: JSON.stringify({ layout: 'romanized', nepali: 'romanized' }) },
+      prepare: (ctx) => ctx.route('**/lib/keyboard/layouts.js', async (route) => {
+        await layoutsHeld;
+        await route.fallback();
+      }),
+    });
+    assert.equal(await checkedLayout(page), 'romanized');
+    assert.ok(await switchButton(page, 'traditional').isDisabled(), 'Nepali layouts come on when they have arrived');
+    const beforeLoad = await page.evaluate(() => {
+      const [navigation] = performance.getEntriesByType('navigation');
+      return performance.getEntriesByType('resource')
+        .filter((entry) => entry.startTime < navigation.loadEventStart).map((entry) => new URL(entry.name).pathname);
+    });
+    for (const module of ['/reuse/keyboard/typing.js', '/lib/keyboard/engine.js', '/reuse/keyboard/preeti-paste.js', '/lib/keyboard/preeti.js']) {
+      assert.ok(!beforeLoad.includes(module), `${module} fetched before the page's load`);
+    }
+
+    await page.click('#m_name');
+    await page.keyboard.type('ram');
+    assert.equal(await page.inputValue('#m_name'), '', 'held back while the layouts are on their way');
+    release();
+    await page.waitForSelector('.zelvor-keyboard button[data-layout="traditional"]:not([disabled])');
+    assert.equal(await page.inputValue('#m_name'), 'राम');
+    await page.keyboard.type(' bhadur');
+    assert.equal(await page.inputValue('#m_name'), 'राम बहादुर');
+    assert.deepEqual(consoleErrors, []);
+    await context.close();
+  });
+
   test('a name typed with Romanized and a VDC with Traditional reach the sheet and the saved record', async () => {
     const { page, context, consoleErrors } = await openMemo(harness);
     assert.equal(await checkedLayout(page), 'english');

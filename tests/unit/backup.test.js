@@ -72,7 +72,29 @@ describe('backup file', () => {
       assert.equal(result.reason, reason, name);
       assert.match(result.message, /केही पनि परिवर्तन गरिएको छैन।$/, name);
     }
-    assert.equal(parseBackup(withField({ version: 2 })).message, MESSAGES.newer(2));
+    assert.equal(parseBackup(withField({ version: 3 })).message, MESSAGES.newer(3));
+  });
+
+  test('carries the saved cases of the database, and a file from before them still reads, with none', () => {
+    const kept = [
+      { id: 'c1', page: 'namsari_v4', title: 'राम', name: '', savedAt: 5, rev: 2, record: { lands: [], inputs: [] } },
+      { id: 'c2', page: 'copy_tp_v2', title: '', name: 'मुद्दा', savedAt: 6, rev: 1, record: { state: {}, inputs: {} } },
+    ];
+    const when = new Date(2026, 11, 16);
+    const text = backupText(makeBackup(stored, { cases: kept, date: when }));
+    assert.deepEqual(parseBackup(text).backup.cases, kept);
+    // A case given as its JSON text (as the database keeps it) is written as it is.
+    assert.equal(backupText(makeBackup(stored, { cases: [JSON.stringify(kept[0]), kept[1]], date: when })), text);
+    const withField = (change) => JSON.stringify({ ...JSON.parse(text), ...change });
+    for (const [name, body, reason] of [
+      ['a case lost but still JSON', withField({ cases: kept.slice(1) }), 'damaged'],
+      ['a case without its record', withField({ cases: [kept[0], { ...kept[1], record: null }] }), 'not-backup'],
+      ['cases missing from a version 2 file', withField({ cases: undefined }), 'not-backup'],
+    ]) assert.equal(parseBackup(body).reason, reason, name);
+    const older = parseBackup(JSON.stringify({ format: BACKUP_FORMAT, version: 1, created: '', count: 1, keys: { last_dist: '"x"' } }));
+    assert.equal(older.ok, true);
+    assert.deepEqual(older.backup.cases, []);
+    assert.deepEqual(older.backup.keys, { last_dist: '"x"' });
   });
 });
 

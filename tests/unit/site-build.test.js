@@ -158,7 +158,7 @@ describe('what the pages use, as the site build reads it', async () => {
 });
 
 describe('announcing every module a page imports', async () => {
-  const { moduleTree, withPreloads } = await import('../../scripts/site/modulepreload.mjs');
+  const { moduleTree, stylesheetsOf, withPreloads, withStylesheets } = await import('../../scripts/site/modulepreload.mjs');
   const files = {
     '/lib/a.js': "import { b } from './b.js';\nexport { c } from \"/lib/c.js\";\nconst later = () => import('/lib/lazy.js');",
     '/lib/b.js': "import {\n  one,\n  two,\n} from '../reuse/d.js';\nimport './a.js';\n// import x from '/lib/commented.js'\nconst s = \"import y from '/lib/in-string.js'\";",
@@ -181,12 +181,54 @@ describe('announcing every module a page imports', async () => {
     assert.deepEqual(moduleTree('/index.html', html, read), ['/reuse/block.js', '/lib/c.js']);
   });
 
+  test('a module the page announces itself brings its own imports', () => {
+    const html = '<head><link rel="modulepreload" href="../reuse/block.js"></head><script type="module" src="./own.js"></script>';
+    assert.deepEqual(moduleTree('/my page/index.html', html, read), ['/my page/own.js', '/lib/c.js', '/reuse/block.js']);
+  });
+
   test('links go into the head, encoded, without repeating one the page has', () => {
     const html = '<html><head><title>t</title><link rel="modulepreload" href="/lib/a.js">\n</head><body></body></html>';
     const filled = withPreloads(html, ['/lib/a.js', '/my page/own.js']);
     assert.equal(filled.match(/modulepreload/g).length, 2);
     assert.match(filled, /<link rel="modulepreload" href="\/my%20page\/own\.js">\n<\/head>/);
     assert.equal(withPreloads('<p>a fragment</p>', ['/lib/a.js']), '<p>a fragment</p>');
+  });
+
+  test('a stylesheet a module names beside itself is linked in the head, once, only where not linked already', () => {
+    const text = "const sheet = new URL('./look.css', import.meta.url);\n"
+      + "link(new URL(\"../page/core sheet.css\", import.meta.url).pathname);\n"
+      + "const picture = new URL('./photo.png', import.meta.url);\nconst other = new URL('./x.css', base);";
+    const sheets = stylesheetsOf('/reuse/keyboard/keyboard.js', text);
+    assert.deepEqual(sheets, ['/reuse/keyboard/look.css', '/reuse/page/core sheet.css']);
+    const html = '<html><head><link rel="stylesheet" href="/reuse/keyboard/look.css">\n</head><body></body></html>';
+    const filled = withStylesheets(html, [...sheets, '/reuse/page/core sheet.css']);
+    assert.equal(filled.match(/look\.css/g).length, 1);
+    assert.match(filled, /<link rel="stylesheet" href="\/reuse\/page\/core%20sheet\.css">\n<\/head>/);
+  });
+});
+
+describe('announcing the Font Awesome faces a page draws', async () => {
+  const { facesOf, withFacePreloads } = await import('../../scripts/site/fontawesome-preload.mjs');
+  const sheet = '<head><link rel="stylesheet" href="/fontawesome.css"></head>';
+  const cases = [
+    // [markup, faces]
+    ['<i class="fa-solid fa-house"></i><i class="fab fa-facebook"></i>', ['fa-solid-900', 'fa-brands-400']],
+    ['<i class="fa fa-divide w-5"></i>', ['fa-solid-900']],
+    ['<i class="far fa-copy"></i><span class="fa-regular">', ['fa-regular-400']],
+    ['<p class="far away">no icon here</p>', []],
+  ];
+  for (const [markup, faces] of cases) {
+    test(`${markup} → ${faces.join(', ') || 'none'}`, () => {
+      assert.deepEqual(facesOf(sheet + markup), faces.map((face) => `/webfonts/${face}.woff2`));
+    });
+  }
+
+  test('a page without the icon sheet announces none; a face is announced once, in the head', () => {
+    assert.deepEqual(facesOf('<head></head><i class="fa-solid fa-house"></i>'), []);
+    const html = `${sheet.replace('</head>', '<link rel="preload" href="/webfonts/fa-solid-900.woff2" as="font">\n</head>')}<i></i>`;
+    const filled = withFacePreloads(html, ['/webfonts/fa-solid-900.woff2', '/webfonts/fa-brands-400.woff2']);
+    assert.equal(filled.match(/fa-solid-900/g).length, 1);
+    assert.match(filled, /<link rel="preload" href="\/webfonts\/fa-brands-400\.woff2" as="font" type="font\/woff2" crossorigin>\n<\/head>/);
   });
 });
 

@@ -10,8 +10,12 @@ import { automationBinary, freshProfile, makeReadOnly, runWindow } from '../supp
 
 const QUESTION = 'dialog A new update is available. Download and restart now?';
 const FAILED = 'page log: Update check timed out or failed. User is offline.';
-// The routine waits 10 s after the page opens; stay a little longer.
-const waitForRoutine = 'await new Promise((r) => setTimeout(r, 11500)); return true;';
+// The routine starts 10 s after the page opens and marks the page when it has
+// finished (asked, answered or given up); a loaded machine may take longer.
+const waitForRoutine = `await new Promise((r) => {
+  const poll = () => (document.documentElement.dataset.updateCheck === 'done' ? r() : setTimeout(poll, 100));
+  poll();
+}); return true;`;
 
 // Addresses under /test/ are the tests' own, for the window's script to wait
 // on; they are not part of what the program asked.

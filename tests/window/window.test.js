@@ -53,6 +53,37 @@ describe('the window', () => {
     assert.ok(existsSync(path.join(profile.env.XDG_DATA_HOME, 'com.zelvor.app')));
   });
 
+  // The window's evaluated script cannot import(); a module script can.
+  const importCaseDb = `new Promise((resolve) => {
+    window.caseDbLoaded = resolve;
+    const script = document.createElement('script');
+    script.type = 'module';
+    script.textContent = "import * as caseDb from '/reuse/case-db.js'; window.caseDbLoaded(caseDb);";
+    document.head.append(script);
+  })`;
+  test('saved cases in the browser database survive closing and starting the program again', async () => {
+    const profile = freshProfile();
+    const first = await runWindow({
+      profile,
+      script: `const { openCaseDb } = await ${importCaseDb};
+        const db = await openCaseDb();
+        await db.save({ id: 'window-case', page: 'namsari_v4', title: 'राम बहादुर', savedAt: 1, record: { apps: [{ name: 'राम बहादुर' }] } });
+        db.close();
+        return true;`,
+    });
+    assert.equal(first.status, 0, first.stderr);
+    const second = await runWindow({
+      profile,
+      script: `const { openCaseDb } = await ${importCaseDb};
+        const db = await openCaseDb();
+        const found = { heads: (await db.heads('namsari_v4')).map((head) => head.title), record: await db.record('window-case') };
+        db.close();
+        return JSON.stringify(found);`,
+    });
+    assert.equal(second.status, 0, second.stderr);
+    assert.deepEqual(JSON.parse(second.result), { heads: ['राम बहादुर'], record: { apps: [{ name: 'राम बहादुर' }] } });
+  });
+
   test('downloads land in the download folder with their bytes, never overwriting', async () => {
     const profile = freshProfile();
     const run = await runWindow({

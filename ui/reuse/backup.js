@@ -4,18 +4,28 @@
 // before a restore is kept under one key so that the restore can be undone;
 // when pages have saved since, the undo names what it would discard and asks.
 //
-//   mountBackup(container, { programVersion, storage, onStorageChanged })   all optional
+//   mountBackup(container, { programVersion, storage, onStorageChanged, reviewIn })   all optional
+//
+// reviewIn is where the restore question is drawn (the body; a modal dialog
+// that holds the block, since nothing outside it can be clicked).
 //
 // onStorageChanged() runs after a restore or an undo has rewritten storage,
 // so that the page can show what is now stored in any form it has open.
 //
+// The drafting pages' saved cases in the browser's database go into the same
+// file. A restore, replacing or adding, never overwrites or removes a case:
+// cases from the file are merged in (a case changed on both computers is kept
+// twice), and an undo leaves the cases it added.
+//
 // The file format, checks, summary and plans are /lib/records/backup.js; this file
 // only reads and writes storage and draws the block.
 import {
-  UNDO_KEY, afterPlan, backupFileName, backupText, changedSinceRestore, createdText, keyLabels, makeBackup,
+  UNDO_KEY, afterPlan, casesFromKeys, backupFileName, backupText, changedSinceRestore, createdText, keyLabels, makeBackup,
   parseBackup, restorePlan, summarizeBackup, undoCopy,
 } from '../lib/records/backup.js';
 import { toNepali } from '../lib/core/nepali.js';
+import { mergeCases } from '../lib/records/case-store.js';
+import { newCaseId, openCaseDb } from './case-db.js';
 import { downloadText } from './download.js';
 import { defaultStorage, readAllStoredText } from './storage.js';
 
@@ -28,7 +38,13 @@ const TEXT = Object.freeze({
   backup: 'ब्याकअप',
   restore: 'रिस्टोर',
   undo: 'अघिल्लो रिस्टोर पूर्ववत् गर्नुहोस्',
-  saved: (name, count) => `${toNepali(count)} वटा मान ${name} फाइलमा सुरक्षित गरियो (डाउनलोड फोल्डर)।`,
+  saved: (name, count, cases) => `${toNepali(count)} वटा मान${cases ? ` र ${toNepali(cases)} वटा सुरक्षित विवरण` : ''}`
+    + ` ${name} फाइलमा सुरक्षित गरियो (डाउनलोड फोल्डर)।`,
+  casesUnreadable: 'सुरक्षित विवरणहरू पढ्न सकिएन, त्यसैले ब्याकअप बनाइएन। पाना फेरि खोलेर प्रयास गर्नुहोस्।',
+  casesUnwritable: 'सुरक्षित विवरणहरू थप्न सकिएन (ठाउँ पुगेन वा भण्डार बन्द भयो), त्यसैले रिस्टोर गरिएन। केही पनि परिवर्तन गरिएको छैन।',
+  cases: (added, both, skipped) => ` सुरक्षित विवरण: ${toNepali(added)} वटा थपियो`
+    + `${both ? `, ${toNepali(both)} वटा दुवै कम्प्युटरमा बदलिएकाले दुवै प्रति राखियो` : ''}`
+    + `${skipped ? `, ${toNepali(skipped)} वटा पहिले नै भएकाले छोडियो` : ''}।`,
   nothing: 'सुरक्षित गर्नुपर्ने कुनै डाटा छैन।',
   readFailed: 'फाइल पढ्न सकिएन। केही पनि परिवर्तन गरिएको छैन।',
   question: 'यो ब्याकअपमा के छ:',
@@ -60,7 +76,7 @@ const TEXT = Object.freeze({
     corrupt: 'छुट्याएर राखिएका (बिग्रिएका) मान',
     other: 'अन्य',
   },
-  cases: (n) => `${toNepali(n)} वटा केस`,
+  caseCount: (n) => `${toNepali(n)} वटा केस`,
   items: (n) => `${toNepali(n)} वटा`,
 });
 
@@ -107,7 +123,7 @@ function summaryList(summary) {
     list.append(element('dt', { text: label }));
     for (const item of items) {
       let detail = '';
-      if (group === 'pages') detail = ` — ${TEXT.cases(item.cases)}`;
+      if (group === 'pages') detail = ` — ${TEXT.caseCount(item.cases)}`;
       else if (item.count !== undefined && item.count !== null) detail = ` — ${TEXT.items(item.count)}`;
       list.append(element('dd', { text: `${item.label ?? item.key}${detail}`, attrs: { 'data-key': item.key } }));
     }
@@ -115,8 +131,22 @@ function summaryList(summary) {
   return list;
 }
 
+// The database's cases; none where there is no database (some private
+// windows), a failure for anything else.
+async function storedCases(openDb, { asText = false } = {}) {
+  let db;
+  try {
+    db = await openDb();
+  } catch (error) {
+    if (error?.kind === 'unavailable') return { db: null, cases: [] };
+    throw error;
+  }
+  return { db, cases: await (asText ? db.allCaseTexts() : db.allCases()) };
+}
+
 export function mountBackup(container, {
-  programVersion = PROGRAM_VERSION, storage = defaultStorage(), onStorageChanged = () => {},
+  programVersion = PROGRAM_VERSION, storage = defaultStorage(), onStorageChanged = () => {}, openDb = openCaseDb,
+  reviewIn = document.body,
 } = {}) {
   ensureStylesheet();
   const block = element('section', { className: 'zb', attrs: { 'aria-label': TEXT.heading } });
@@ -136,7 +166,7 @@ export function mountBackup(container, {
   review.append(reviewPanel);
   container.append(block);
   // On the body, so that no transformed side bar holds the question inside it.
-  document.body.append(review);
+  reviewIn.append(review);
 
   let pending = null;
 
@@ -166,7 +196,7 @@ export function mountBackup(container, {
 
   function showReview(backup) {
     pending = backup;
-    const summary = summarizeBackup(backup.keys);
+    const summary = summarizeBackup(backup.keys, backup.cases);
     const choices = element('div', { className: 'zb-actions' });
     choices.append(button(TEXT.replace, 'replace'), button(TEXT.merge, 'merge'),
       button(TEXT.cancel, 'cancel', 'zb-button zb-cancel'));
@@ -180,13 +210,20 @@ export function mountBackup(container, {
     choices.querySelector('button').focus();
   }
 
-  function takeBackup() {
+  async function takeBackup() {
     if (!storage) return say(TEXT.nothing);
-    const backup = makeBackup(readAll(storage), { programVersion });
-    if (!backup.count) return say(TEXT.nothing);
+    let cases;
+    try {
+      ({ cases } = await storedCases(openDb, { asText: true }));
+    } catch (error) {
+      console.warn('backup: the saved cases could not be read:', error);
+      return say(TEXT.casesUnreadable, 'error');
+    }
+    const backup = makeBackup(readAll(storage), { programVersion, cases });
+    if (!backup.count && !backup.caseCount) return say(TEXT.nothing);
     const name = backupFileName(new Date());
     downloadText(name, 'application/json', backupText(backup));
-    return say(TEXT.saved(name, backup.count), 'done');
+    return say(TEXT.saved(name, backup.count, backup.caseCount), 'done');
   }
 
   async function readFile(file) {
@@ -201,16 +238,36 @@ export function mountBackup(container, {
     return showReview(parsed.backup);
   }
 
-  function restore(mode) {
+  // The file's cases first: when they cannot be stored nothing is changed.
+  async function mergeIntoDatabase(incoming) {
+    if (!incoming.length) return { add: [], both: [], skipped: [] };
+    const { db, cases } = await storedCases(openDb);
+    if (!db) throw new Error('no database for the saved cases');
+    const merged = mergeCases(cases, incoming, { newId: newCaseId });
+    await db.putAll(merged.add);
+    return merged;
+  }
+
+  async function restore(mode) {
     const backup = pending;
     closeReview();
+    const { keys, cases: fromLists } = casesFromKeys(backup.keys);
+    let merged;
+    try {
+      merged = await mergeIntoDatabase([...backup.cases, ...fromLists]);
+    } catch (error) {
+      console.warn('backup: the saved cases could not be restored:', error);
+      return say(TEXT.casesUnwritable, 'error');
+    }
+    const caseText = backup.cases.length + fromLists.length
+      ? TEXT.cases(merged.add.length - merged.both.length, merged.both.length, merged.skipped.length) : '';
     const before = readAll(storage);
     const earlierUndo = storage.getItem(UNDO_KEY);
-    const plan = restorePlan(before, backup.keys, mode);
+    const plan = restorePlan(before, keys, mode);
     try {
       storage.setItem(UNDO_KEY, backupText(undoCopy(before, afterPlan(before, plan), { programVersion })));
     } catch {
-      return say(TEXT.noRoom, 'error');
+      return say(TEXT.noRoom + caseText, 'error');
     }
     try {
       applyPlan(storage, plan, before);
@@ -219,11 +276,11 @@ export function mountBackup(container, {
       if (earlierUndo === null) storage.removeItem(UNDO_KEY);
       else storage.setItem(UNDO_KEY, earlierUndo);
       refreshUndo();
-      return say(TEXT.writeFailed, 'error');
+      return say(TEXT.writeFailed + caseText, 'error');
     }
     refreshUndo();
     storageChanged();
-    return say(TEXT.restored(Object.keys(plan.set).length, plan.remove.length, plan.kept.length), 'done');
+    return say(TEXT.restored(Object.keys(plan.set).length, plan.remove.length, plan.kept.length) + caseText, 'done');
   }
 
   function readUndoCopy() {

@@ -4,9 +4,8 @@
 // what it does without the file; the page carries on without it.
 //
 //   loadDataFile(url, { isValid, page, without, level, fetchOptions })
+//                      isValid(data) gives true or false, or a promise of it
 //   loadValuationDataset({ page, without, level })
-
-import { isValuationDataset } from '../lib/valuation/valuation.js';
 
 export const VALUATION_DATASET_URL = '/registration/land_valuation_final.json';
 
@@ -17,7 +16,7 @@ export async function loadDataFile(url, {
     const response = await fetch(url, fetchOptions);
     if (!response.ok) throw new Error(`HTTP ${response.status}`);
     const data = await response.json();
-    if (!isValid(data)) throw new Error('not the expected kind of data file');
+    if (!(await isValid(data))) throw new Error('not the expected kind of data file');
     return data;
   } catch (error) {
     const message = `${page ? `${page}: ` : ''}${url} could not be loaded${without ? `; ${without}` : ''}.`;
@@ -26,5 +25,15 @@ export async function loadDataFile(url, {
   }
 }
 
-export const loadValuationDataset = (options = {}) =>
-  loadDataFile(VALUATION_DATASET_URL, { ...options, isValid: isValuationDataset });
+// The valuation module, which knows that file's kind, is asked for only
+// when the file is: the pages that read it load the module anyway, and the
+// pages that read other files through this one (the Guthi calculators) are
+// spared it.
+export function loadValuationDataset(options = {}) {
+  const kind = import('../lib/valuation/valuation.js');
+  kind.catch(() => {}); // told when the file is checked, if it arrives
+  return loadDataFile(VALUATION_DATASET_URL, {
+    ...options,
+    isValid: async (data) => (await kind).isValuationDataset(data),
+  });
+}

@@ -25,46 +25,19 @@ bool transient() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EI
 
 int detail::closeSocket(SocketHandle socket) noexcept { return ::close(fd(socket)); }
 
-bool isLoopbackAddress(std::string_view text) {
-  std::string host(text);
-  in_addr v4{};
-  if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
-  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  in6_addr v6{};
-  return inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
-}
-
 bool start() { return true; }
 
-Result<Socket> listenOn(const std::string& host, int port, int& boundPort) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
-  addrinfo* found = nullptr;
-  const std::string service = std::to_string(port);
-  if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || !found) {
-    return fail(ErrorKind::Unavailable, "cannot listen on " + host + ": not an address of this machine");
+Socket detail::listenAt(int family, int type, int protocol, const void* address, int length, std::string& reason) {
+  Socket listener(::socket(family, type | SOCK_CLOEXEC | SOCK_NONBLOCK, protocol));
+  if (!listener) return listener;
+  const int on = 1;
+  setsockopt(fd(listener.get()), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  if (::bind(fd(listener.get()), static_cast<const sockaddr*>(address), static_cast<socklen_t>(length)) != 0 ||
+      ::listen(fd(listener.get()), SOMAXCONN) != 0) {
+    reason = std::strerror(errno);
+    return Socket();
   }
-  const Owner<addrinfo*, freeaddrinfo> addresses(found);
-  std::string reason = "no address";
-  for (const addrinfo* at = found; at; at = at->ai_next) {
-    Socket listener(::socket(at->ai_family, at->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, at->ai_protocol));
-    if (!listener) continue;
-    const int on = 1;
-    setsockopt(fd(listener.get()), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (::bind(fd(listener.get()), at->ai_addr, at->ai_addrlen) != 0 || ::listen(fd(listener.get()), SOMAXCONN) != 0) {
-      reason = std::strerror(errno);
-      continue;
-    }
-    sockaddr_storage bound{};
-    socklen_t length = sizeof bound;
-    getsockname(fd(listener.get()), reinterpret_cast<sockaddr*>(&bound), &length);
-    boundPort = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
-                                                  : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
-    return listener;
-  }
-  return fail(ErrorKind::Unavailable, "cannot listen on " + host + ":" + service + ": " + reason);
+  return listener;
 }
 
 Accepted accept(SocketHandle listener) {

@@ -6,29 +6,36 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "bridge.h"
 #include "bundle.h"
 #include "cli.h"
 #include "config.h"
 #include "server.h"
 #include "socket.h"
 #include "text.h"
+#include "updater.h"
 #include "window.h"
 
 namespace {
 
 // Standard streams: the ones handed down (a pipe, a file), else the console
-// of the program that started this one, if any.
-void connectStandardStreams() {
-  const bool handedDown = GetStdHandle(STD_OUTPUT_HANDLE) != nullptr && GetStdHandle(STD_OUTPUT_HANDLE) != INVALID_HANDLE_VALUE;
-  if (handedDown || !AttachConsole(ATTACH_PARENT_PROCESS)) return;
+// of the program that started this one, if any. False when there is
+// neither: started from the desktop, nobody reads what goes there.
+bool connectStandardStreams() {
+  const HANDLE handed = GetStdHandle(STD_ERROR_HANDLE);
+  if (handed != nullptr && handed != INVALID_HANDLE_VALUE) return true;
+  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return false;
   FILE* stream = nullptr;
   freopen_s(&stream, "CONOUT$", "w", stdout);
   freopen_s(&stream, "CONOUT$", "w", stderr);
   std::ios::sync_with_stdio();
+  return true;
 }
 
 std::vector<std::string> utf8Arguments() {
@@ -38,6 +45,25 @@ std::vector<std::string> utf8Arguments() {
   for (int i = 1; i < count; ++i) args.push_back(zelvor::windows::toUtf8(wide[i]));
   LocalFree(wide);
   return args;
+}
+
+std::filesystem::path executablePath() {
+  std::wstring path(MAX_PATH, L'\0');
+  while (true) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length < path.size()) return std::filesystem::path(path.substr(0, length));
+    path.resize(path.size() * 2);
+  }
+}
+
+zelvor::update::Settings updateSettings() {
+  zelvor::update::Settings settings = zelvor::update::builtInSettings();
+#ifdef ZELVOR_TEST_UPDATE_PUBKEY
+  // The test build trusts the test key and asks a loopback endpoint.
+  settings.publicKey = ZELVOR_TEST_UPDATE_PUBKEY;
+  if (const char* endpoint = std::getenv("ZELVOR_TEST_UPDATE_ENDPOINT")) settings.endpoints = {endpoint};
+#endif
+  return settings;
 }
 
 // The server the console's Ctrl+C, Ctrl+Break or closing stops.
@@ -67,36 +93,32 @@ int serve(const zelvor::Bundle& bundle, const zelvor::cli::Serve& options) {
 }  // namespace
 
 int main() {
-  connectStandardStreams();
-  if (!zelvor::net::start()) {
-    std::cerr << "zelvor: the system's network sockets are not available\n";
-    return 1;
-  }
+  const bool streamsRead = connectStandardStreams();
   const std::vector<std::string> owned = utf8Arguments();
   const std::vector<std::string_view> args(owned.begin(), owned.end());
   const zelvor::cli::Command command = zelvor::cli::parse(args);
+  if (const auto printed = zelvor::cli::answerPrinted(command, std::cout, std::cerr)) return *printed;
 
-  if (const auto* error = std::get_if<zelvor::cli::UsageError>(&command)) {
-    std::cerr << "zelvor: " << error->message << "\n" << zelvor::cli::usage();
-    return 2;
-  }
-  if (std::holds_alternative<zelvor::cli::ShowHelp>(command)) {
-    std::cout << zelvor::cli::usage();
-    return 0;
-  }
-  if (std::holds_alternative<zelvor::cli::ShowVersion>(command)) {
-    std::cout << zelvor::config::kProductName << " " << zelvor::config::kVersion << "\n";
-    return 0;
+  // Started from the desktop, the window has no console to say why it did
+  // not start: it says so in a message box.
+  const bool showFailures = !streamsRead && std::holds_alternative<zelvor::cli::OpenWindow>(command);
+  const auto startFailed = [showFailures](const std::string& message) {
+    zelvor::windows::reportStartFailure(message, showFailures);
+    return 1;
+  };
+  if (!zelvor::net::start()) return startFailed("the system's network sockets are not available");
+  if (std::holds_alternative<zelvor::cli::CheckUpdate>(command)) {
+    return zelvor::update::reportCheck(updateSettings(), std::cout, std::cerr);
   }
   auto bundle = zelvor::Bundle::open(zelvor::embeddedBundleBytes());
-  if (!bundle) {
-    std::cerr << "zelvor: " << bundle.error().message << "\n";
-    return 1;
-  }
+  if (!bundle) return startFailed(bundle.error().message);
   if (const auto* options = std::get_if<zelvor::cli::Serve>(&command)) return serve(*bundle, *options);
-  if (std::holds_alternative<zelvor::cli::CheckUpdate>(command)) {
-    std::cerr << "zelvor: --check-update is not in the Windows build yet\n";
-    return 1;
-  }
-  return zelvor::windows::runWindow(*bundle);
+
+  zelvor::bridge::Dispatcher dispatcher{zelvor::windows::windowOrigin()};
+  zelvor::bridge::addAppInfo(dispatcher);
+  zelvor::update::Service updater(updateSettings(), executablePath());
+  // Bridge calls already wait on one of the server's workers, never on the
+  // window: the update steps may run right there.
+  zelvor::update::addUpdater(dispatcher, updater, [](auto work, zelvor::bridge::Reply reply) { reply(work()); });
+  return zelvor::windows::runWindow({&*bundle, &dispatcher, showFailures, &updater});
 }

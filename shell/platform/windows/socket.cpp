@@ -36,53 +36,25 @@ std::string errorText(int error) {
 
 int detail::closeSocket(SocketHandle socket) noexcept { return ::closesocket(handle(socket)); }
 
-bool isLoopbackAddress(std::string_view text) {
-  std::string host(text);
-  in_addr v4{};
-  if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
-  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  in6_addr v6{};
-  return inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
-}
-
 bool start() {
   WSADATA data;
   return WSAStartup(MAKEWORD(2, 2), &data) == 0;
 }
 
-Result<Socket> listenOn(const std::string& host, int port, int& boundPort) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
-  addrinfo* found = nullptr;
-  const std::string service = std::to_string(port);
-  if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || !found) {
-    return fail(ErrorKind::Unavailable, "cannot listen on " + host + ": not an address of this machine");
+Socket detail::listenAt(int family, int type, int protocol, const void* address, int length, std::string& reason) {
+  Socket listener(wrap(::socket(family, type, protocol)));
+  if (!listener) return listener;
+  // Windows lets a second program bind a port in use when either asks for
+  // SO_REUSEADDR; exclusive use keeps another process off this origin.
+  const BOOL on = TRUE;
+  setsockopt(handle(listener.get()), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&on), sizeof on);
+  SetHandleInformation(reinterpret_cast<HANDLE>(handle(listener.get())), HANDLE_FLAG_INHERIT, 0);
+  if (::bind(handle(listener.get()), static_cast<const sockaddr*>(address), length) != 0 ||
+      ::listen(handle(listener.get()), SOMAXCONN) != 0 || !makeNonBlocking(listener.get())) {
+    reason = errorText(WSAGetLastError());
+    return Socket();
   }
-  const Owner<addrinfo*, freeaddrinfo> addresses(found);
-  std::string reason = "no address";
-  for (const addrinfo* at = found; at; at = at->ai_next) {
-    Socket listener(wrap(::socket(at->ai_family, at->ai_socktype, at->ai_protocol)));
-    if (!listener) continue;
-    // Windows lets a second program bind a port in use when either asks for
-    // SO_REUSEADDR; exclusive use keeps another process off this origin.
-    const BOOL on = TRUE;
-    setsockopt(handle(listener.get()), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&on), sizeof on);
-    SetHandleInformation(reinterpret_cast<HANDLE>(handle(listener.get())), HANDLE_FLAG_INHERIT, 0);
-    if (::bind(handle(listener.get()), at->ai_addr, static_cast<int>(at->ai_addrlen)) != 0 ||
-        ::listen(handle(listener.get()), SOMAXCONN) != 0 || !makeNonBlocking(listener.get())) {
-      reason = errorText(WSAGetLastError());
-      continue;
-    }
-    sockaddr_storage bound{};
-    int length = sizeof bound;
-    getsockname(handle(listener.get()), reinterpret_cast<sockaddr*>(&bound), &length);
-    boundPort = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
-                                                  : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
-    return listener;
-  }
-  return fail(ErrorKind::Unavailable, "cannot listen on " + host + ":" + service + ": " + reason);
+  return listener;
 }
 
 Accepted accept(SocketHandle listener) {

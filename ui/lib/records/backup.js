@@ -3,14 +3,17 @@
 // parsed), so a restore gives back the same bytes, including values kept
 // aside under ".corrupt" and records no page can read any more.
 //
-// File (JSON): { format, version, created, program, count, keys: { key: text } }.
-// `count` is the number of keys, so that a file cut short in a way that still
-// parses is not taken for a smaller backup.
+// File (JSON): { format, version, created, program, count, keys: { key: text },
+// caseCount, cases: [case] }. `count` and `caseCount` say how many keys and
+// saved cases (from the browser's database, ./case-store.js) it holds, so
+// that a file cut short in a way that still parses is not taken for a smaller
+// backup. Version 1 files have no cases and still restore.
 
 import { toNepali } from '../core/nepali.js';
+import { isCase, listToMove } from './case-store.js';
 
 export const BACKUP_FORMAT = 'zelvor-backup';
-export const BACKUP_VERSION = 1;
+export const BACKUP_VERSION = 2;
 // Where the state before the last restore is kept, so that one restore can be
 // undone. It is never part of a backup and never touched by a restore plan.
 export const UNDO_KEY = 'zelvor_restore_undo';
@@ -83,7 +86,7 @@ export function createdText(created) {
     + `${pad(date.getHours())}:${pad(date.getMinutes())}`;
 }
 
-export function makeBackup(entries, { date = new Date(), programVersion = '' } = {}) {
+export function makeBackup(entries, { date = new Date(), programVersion = '', cases = [] } = {}) {
   const keys = backupEntries(entries);
   return {
     format: BACKUP_FORMAT,
@@ -92,11 +95,21 @@ export function makeBackup(entries, { date = new Date(), programVersion = '' } =
     program: programVersion || null,
     count: Object.keys(keys).length,
     keys,
+    caseCount: cases.length,
+    cases,
   };
 }
 
+// The keys one to a line, each case on a line of its own: thousands of cases
+// indented would double the file for nothing. A case may come as its JSON
+// text already (as the database keeps it).
 export function backupText(backup) {
-  return `${JSON.stringify(backup, null, 2)}\n`;
+  const { cases, ...rest } = backup;
+  const head = JSON.stringify(rest, null, 2);
+  if (!Array.isArray(cases)) return `${head}\n`;
+  const line = (entry) => `    ${typeof entry === 'string' ? entry : JSON.stringify(entry)}`;
+  const list = cases.length ? `[\n${cases.map(line).join(',\n')}\n  ]` : '[]';
+  return `${head.slice(0, -2)},\n  "cases": ${list}\n}\n`;
 }
 
 const isPlainObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
@@ -124,6 +137,13 @@ export function parseBackup(text) {
     return { ok: false, reason: 'not-backup', message: MESSAGES.notBackup };
   }
   if (value.count !== Object.keys(value.keys).length) {
+    return { ok: false, reason: 'damaged', message: MESSAGES.damaged };
+  }
+  if (value.version === 1) return { ok: true, backup: { ...value, caseCount: 0, cases: [] } };
+  if (!Array.isArray(value.cases) || !value.cases.every(isCase)) {
+    return { ok: false, reason: 'not-backup', message: MESSAGES.notBackup };
+  }
+  if (value.caseCount !== value.cases.length) {
     return { ok: false, reason: 'damaged', message: MESSAGES.damaged };
   }
   return { ok: true, backup: value };
@@ -159,8 +179,11 @@ function itemCount(text) {
   return null;
 }
 
-// What a backup holds, grouped as the restore question shows it.
-export function summarizeBackup(keys) {
+// What a backup holds, grouped as the restore question shows it; `cases`
+// are the saved cases from the database, counted with their page.
+export function summarizeBackup(keys, cases = []) {
+  const inDatabase = new Map();
+  for (const entry of cases) inDatabase.set(entry.page, (inDatabase.get(entry.page) ?? 0) + 1);
   const summary = {
     total: 0, settings: [], choices: [], pages: [], working: [], lists: [], histories: [], corrupt: [], other: [],
   };
@@ -181,12 +204,20 @@ export function summarizeBackup(keys) {
     if (known.kind === 'page') {
       if (pageKeys.has(base)) continue;
       pageKeys.add(base);
-      summary.pages.push({ ...item, cases: caseCount(keys[base], keys[base + CASES_SUFFIX]) });
+      // With cases in the database the case on screen is one of them.
+      const saved = inDatabase.get(base) ?? 0;
+      const local = saved ? caseCount(undefined, keys[base + CASES_SUFFIX]) : caseCount(keys[base], keys[base + CASES_SUFFIX]);
+      summary.pages.push({ ...item, cases: local + saved });
+      inDatabase.delete(base);
     } else if (known.kind === 'list') summary.lists.push({ ...item, count: itemCount(keys[key]) });
     else if (known.kind === 'history') summary.histories.push({ ...item, count: itemCount(keys[key]) });
     else if (known.kind === 'working') summary.working.push(item);
     else if (known.kind === 'settings') summary.settings.push(item);
     else summary.choices.push(item);
+  }
+  for (const [page, count] of inDatabase) {
+    const known = Object.hasOwn(KNOWN_KEYS, page) ? KNOWN_KEYS[page] : null;
+    summary.pages.push({ key: page, label: known?.label ?? page, cases: count });
   }
   return summary;
 }
@@ -262,4 +293,20 @@ export function keyLabels(keys) {
     return Object.hasOwn(KNOWN_KEYS, base) ? KNOWN_KEYS[base].label : key;
   });
   return [...new Set(labels)];
+}
+
+// An older backup keeps each page's saved cases as a list under
+// "<record key>.cases": those lists become cases, to be merged into the
+// database like a newer file's; a list that cannot be read stays a key.
+export function casesFromKeys(keys) {
+  const rest = [];
+  const cases = [];
+  for (const [key, text] of Object.entries(keys)) {
+    const page = key.endsWith(CASES_SUFFIX) ? key.slice(0, -CASES_SUFFIX.length) : '';
+    const moved = page && Object.hasOwn(KNOWN_KEYS, page) && KNOWN_KEYS[page].kind === 'page'
+      ? listToMove(parsedOrNull(text), page) : { ok: false };
+    if (moved.ok) cases.push(...moved.cases);
+    else rest.push([key, text]);
+  }
+  return { keys: fromPairs(rest), cases };
 }

@@ -1,146 +1,70 @@
-// The saved cases of a drafting page: a clerk keeps many cases, the page's
-// own record key holds only the one on screen (the working copy, stored
-// exactly as before), and every other case waits in one list beside it under
-// `<recordKey>.cases`. Pure operations over that list; the page wiring is
-// ../../reuse/page/cases.js.
+// What a drafting page shows about its saved cases, and how a case is named.
+// The cases themselves live in the browser's database (./case-store.js);
+// before that each page kept them in a list under `<recordKey>.cases`, which
+// the page moves over on its first start (casesKey names it).
 //
-// The list: { current, cases: [{ id, title, name, savedAt, record }] }
-//   current   id of the entry the working copy was opened from (null for a
-//             case never saved into the list)
-//   title     the automatic title when last saved (first applicant, date)
-//   name      the clerk's own title ('' while none is given)
-//   savedAt   milliseconds since 1970 of the last save into the list
-//   record    the page record exactly as the record key holds it
-//
-//   casesKey(recordKey)                  the list's storage key
-//   emptyCaseList(), isCaseList(value), normaliseCaseList(value)
+//   casesKey(recordKey), openKey(recordKey)
 //   autoTitle({ name, date })            "name, date", either alone, or ''
 //   caseTitle(entry)                     what the list shows
-//   keepCase(list, { record, title, now }) → { list, id }
-//   openCase(list, id)                   → { list, record } or null
-//   leaveCase(list)                      the working copy no longer belongs to an entry
-//   renameCase(list, id, name), deleteCase(list, id)
-//   casesByRecent(list)                  entries, the last saved first
-//   savedAtText(ms)                      "२०२६-१२-१६ ०९:३०" (local time)
-//   CASE_TEXTS, deleteQuestion(title)    the texts the page shows
+//   CASE_TEXTS, deleteQuestion(title), failureText(kind), restoredCases(…)
 
 import { toNepali } from '../core/nepali.js';
-import { isRecord } from './records.js';
 
 export const CASES_SUFFIX = '.cases';
+// Which saved case the record under the record key belongs to.
+export const OPEN_SUFFIX = '.open';
 export const UNTITLED = 'शीर्षक नभएको विवरण';
 
-// What the page shows about its saved cases.
 export const CASE_TEXTS = Object.freeze({
   newCase: 'नयाँ',
   list: '📂 सुरक्षित विवरणहरू',
+  backup: 'ब्याकअप',
   heading: 'सुरक्षित विवरणहरू',
+  search: 'नाम, कि.नं., दर्ता नं. वा मिति लेख्नुहोस्',
   open: 'खोल्नुहोस्',
+  duplicate: 'प्रति बनाउनुहोस्',
   rename: 'नाम फेर्नुहोस्',
   remove: 'मेटाउनुहोस्',
   close: 'बन्द गर्नुहोस्',
   none: 'अहिलेसम्म कुनै विवरण सुरक्षित छैन ।',
+  noMatch: 'खोजेको विवरण भेटिएन ।',
+  more: (n) => `अरू ${toNepali(n)} वटा विवरण: अझ लेखेर खोज्नुहोस् ।`,
   current: 'अहिले खुला',
-  onScreen: 'अहिले खुला विवरण:',
-  notKept: '(नयाँ वा अर्को विवरण खोल्दा सूचीमा सुरक्षित हुन्छ)',
   renamePrompt: 'विवरणको नाम:',
+  copyName: (title) => `${title} (प्रति)`,
+  saved: '✓ सुरक्षित',
+  saving: 'सुरक्षित गर्दै…',
+  notSaved: '✗ सुरक्षित भएन',
   saveFailed: 'विवरण सुरक्षित गर्न सकिएन; अहिलेको विवरण जस्ताको तस्तै छ ।',
+  openFailed: 'अर्को विवरण खोल्न ठाउँ पुगेन; अहिलेको विवरण जस्ताको तस्तै छ । ब्याकअप लिएर पुराना विवरणहरू मेटाउनुहोस् ।',
+  localFull: 'यो कम्प्युटरको पाना-भण्डारण (local storage) भरिएकाले विवरण त्यहाँ लेख्न सकिएन । '
+    + 'विवरण सुरक्षित विवरणहरूमा राखिएको छ; ब्याकअप लिनुहोस् र नचाहिने पुराना विवरणहरू मेटाउनुहोस् ।',
+  moveFailed: 'पहिलेका सुरक्षित विवरणहरूको सूची नयाँ ठाउँमा सार्न सकिएन; त्यो सूची जस्ताको तस्तै राखिएको छ । '
+    + 'ब्याकअप लिनुहोस् र पाना फेरि खोल्नुहोस् ।',
+  conflict: (title) => `यो विवरण अर्को ट्याब वा विन्डोमा पनि बदलिएको थियो । दुवै प्रति राखिएका छन्: यहाँको प्रति "${title}" नामले छुट्टै सुरक्षित गरियो ।`,
+  goneElsewhere: 'यो विवरण अर्को ट्याबमा मेटाइएको थियो; यहाँको प्रति नयाँ विवरणको रूपमा सुरक्षित गरियो ।',
 });
+
+const FAILURES = Object.freeze({
+  quota: 'विवरण सुरक्षित गर्न सकिएन: कम्प्युटरमा ठाउँ पुगेन । स्क्रिनमा भएको विवरण जस्ताको तस्तै छ; '
+    + 'तुरुन्तै ब्याकअप लिनुहोस्, नचाहिने पुराना विवरणहरू मेटाउनुहोस् र फेरि प्रयास गर्नुहोस् ।',
+  closed: 'सुरक्षित विवरणहरूको भण्डार बन्द भयो । स्क्रिनमा भएको विवरण जस्ताको तस्तै छ; ब्याकअप लिएर पाना फेरि खोल्नुहोस् ।',
+  unavailable: 'यो विन्डोमा (जस्तै private window) विवरणहरू सुरक्षित गर्न मिल्दैन । स्क्रिनमा भएको विवरण ब्याकअप लिनुहोस् '
+    + 'र सामान्य विन्डोमा खोल्नुहोस् ।',
+  failed: 'विवरण सुरक्षित गर्न सकिएन । स्क्रिनमा भएको विवरण जस्ताको तस्तै छ; ब्याकअप लिनुहोस् र फेरि प्रयास गर्नुहोस् ।',
+});
+
+export const failureText = (kind) => FAILURES[kind] ?? FAILURES.failed;
 
 export const deleteQuestion = (title) => `"${title}" मेटाउने? यो फिर्ता हुने छैन ।`;
 
 export const casesKey = (recordKey) => `${recordKey}${CASES_SUFFIX}`;
+export const openKey = (recordKey) => `${recordKey}${OPEN_SUFFIX}`;
 
 const text = (value) => (typeof value === 'string' ? value : '');
-
-export const emptyCaseList = () => ({ current: null, cases: [] });
-
-const isEntry = (entry) => isRecord(entry) && typeof entry.id === 'string' && entry.id !== ''
-  && isRecord(entry.record);
-
-// A stored list of another form is kept aside whole rather than half read:
-// it holds the clerk's cases, and nothing in it may be dropped silently.
-export const isCaseList = (value) => isRecord(value)
-  && Array.isArray(value.cases) && value.cases.every(isEntry)
-  && (value.current === undefined || value.current === null || typeof value.current === 'string');
-
-export function normaliseCaseList(value) {
-  if (!isCaseList(value)) return emptyCaseList();
-  const seen = new Set();
-  const cases = [];
-  for (const entry of value.cases) {
-    if (seen.has(entry.id)) continue;
-    seen.add(entry.id);
-    cases.push({
-      ...entry,
-      title: text(entry.title),
-      name: text(entry.name),
-      savedAt: Number.isFinite(entry.savedAt) ? entry.savedAt : 0,
-    });
-  }
-  const current = seen.has(value.current) ? value.current : null;
-  return { ...value, current, cases };
-}
 
 export function autoTitle({ name = '', date = '' } = {}) {
   return [text(name).trim(), text(date).trim()].filter(Boolean).join(', ');
 }
 
 export const caseTitle = (entry) => text(entry?.name).trim() || text(entry?.title).trim() || UNTITLED;
-
-function freshId(cases, now) {
-  const taken = new Set(cases.map((entry) => entry.id));
-  let n = Math.trunc(now);
-  while (taken.has(`case-${n}`)) n += 1;
-  return `case-${n}`;
-}
-
-// The working copy into the list: into the entry it was opened from, or as a
-// new entry that it then belongs to.
-export function keepCase(list, { record, title = '', now = Date.now() } = {}) {
-  const base = normaliseCaseList(list);
-  const saved = { title: text(title), savedAt: now, record };
-  const index = base.cases.findIndex((entry) => entry.id === base.current);
-  if (index >= 0) {
-    const cases = [...base.cases];
-    cases[index] = { ...cases[index], ...saved };
-    return { list: { ...base, cases }, id: base.current };
-  }
-  const id = freshId(base.cases, now);
-  return { list: { ...base, current: id, cases: [...base.cases, { id, name: '', ...saved }] }, id };
-}
-
-export function openCase(list, id) {
-  const base = normaliseCaseList(list);
-  const entry = base.cases.find((c) => c.id === id);
-  if (!entry) return null;
-  return { list: { ...base, current: id }, record: structuredClone(entry.record) };
-}
-
-export const leaveCase = (list) => ({ ...normaliseCaseList(list), current: null });
-
-// An empty name gives the entry its automatic title back.
-export function renameCase(list, id, name) {
-  const base = normaliseCaseList(list);
-  return { ...base, cases: base.cases.map((entry) => (entry.id === id ? { ...entry, name: text(name).trim() } : entry)) };
-}
-
-export function deleteCase(list, id) {
-  const base = normaliseCaseList(list);
-  return {
-    ...base,
-    current: base.current === id ? null : base.current,
-    cases: base.cases.filter((entry) => entry.id !== id),
-  };
-}
-
-export const casesByRecent = (list) =>
-  [...normaliseCaseList(list).cases].sort((a, b) => b.savedAt - a.savedAt);
-
-const two = (n) => String(n).padStart(2, '0');
-
-export function savedAtText(ms) {
-  if (!Number.isFinite(ms) || ms <= 0) return '';
-  const d = new Date(ms);
-  return toNepali(`${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())} ${two(d.getHours())}:${two(d.getMinutes())}`);
-}

@@ -4,7 +4,7 @@
 // it changes nothing. The conversion goes in through the browser's own
 // editing, so Ctrl+Z brings the pasted Preeti back.
 import { looksLikePreeti, preetiToUnicode } from '../../lib/keyboard/preeti.js';
-import { typeText, typingField } from './keyboard.js';
+import { typeText, typingField } from './fields.js';
 
 export const OFFER_TEXT = 'Preeti बाट युनिकोडमा बदल्ने?';
 const CONVERT_TEXT = 'बदल्नुहोस्';

@@ -2,27 +2,13 @@
 // imports this module first, so a feature all pages share is added here once
 // rather than to every page.
 //
-// The built-in Nepali keyboards and the Preeti paste offer. Each is guarded on
-// its own: a fault in one never stops the page or the other.
+// The built-in Nepali keyboards and the Preeti paste offer: the switch is
+// drawn at once, the rest arrives after the page has loaded
+// (../keyboard/keyboard.js). A fault in them never stops the page.
 import { installKeyboard } from '../keyboard/keyboard.js';
-import { installPreetiPaste } from '../keyboard/preeti-paste.js';
 
-function addStylesheet(href) {
-  if (document.querySelector(`link[rel="stylesheet"][href="${href}"]`)) return;
-  const link = document.createElement('link');
-  link.rel = 'stylesheet';
-  link.href = href;
-  document.head.append(link);
+try {
+  installKeyboard();
+} catch (error) {
+  console.warn('chrome: the keyboard could not be set up', error);
 }
-
-for (const [what, install] of [
-  ['keyboard', () => installKeyboard()],
-  ['Preeti paste', () => installPreetiPaste()],
-]) {
-  try {
-    install();
-  } catch (error) {
-    console.warn(`chrome: the ${what} could not be set up`, error);
-  }
-}
-addStylesheet(new URL('../keyboard/keyboard.css', import.meta.url).href);

@@ -36,6 +36,9 @@
 //   afterDraw(fn)   after each document is drawn
 //   wait(promise)   the ready mark waits for it
 //   beforeReset(fn) the case is about to go (Reset)
+//   onSaved(fn)     fn(ok, record) after each write of the record (ok false:
+//                   storage refused it)
+//   onLoad(fn)      fn(stored) → the record to start from (null: a new case)
 //   dates           the page's date matcher, once the dates add-on set it
 //
 // The controller: page.state, page.inputs() (the snapshot of the last change),
@@ -43,9 +46,12 @@
 // page.changed(), page.keep() (a field the document does not follow as it is
 // typed changed: the case is written, no document is built),
 // page.regenerate(), page.save(), page.flush(), page.record(),
+// page.load(record) (another stored case in place of the one on screen),
 // page.wordDoc(), page.ready (a promise), page.start().
 
-import { captureInputs, createPageScheduler, createRecordWriter, loadPageRecord, replaceSheet, restoreInputs, savePageRecord } from './drafting.js';
+import {
+  captureInputs, createPageScheduler, createRecordWriter, loadPageRecord, replaceSheet, restoreInputs, savePageRecord, savingStopped,
+} from './drafting.js';
 
 const MEMO_FIELDS = 'input[id]:not([type="radio"]):not([type="button"]):not([type="file"]), select[id], textarea[id]';
 
@@ -146,7 +152,7 @@ export function createPage(declaration) {
   const restore = codec.restore ?? ((inputs) => restoreInputs(inputs));
   const ignored = (el) => (typeof ignore === 'function' ? ignore(el) : Boolean(ignore && el.closest?.(ignore)));
 
-  const hooks = { start: [], ready: [], doc: [], drawn: [], reset: [], waiting: [] };
+  const hooks = { start: [], ready: [], doc: [], drawn: [], reset: [], waiting: [], saved: [], load: [] };
 
   // Blocks and values kept from the last regeneration, by key.
   const kept = new Map();
@@ -170,8 +176,22 @@ export function createPage(declaration) {
   const writer = createRecordWriter(() => {
     if (readAfresh) snapshot = readInputs();
     readAfresh = false;
-    return savePageRecord(recordKey, codec.write(page.state, snapshot ?? readInputs()));
+    return saveRecord(codec.write(page.state, snapshot ?? readInputs()));
   });
+  // A refused write is told to the add-ons (the saved cases show it): the
+  // clerk must learn at once that what is typed is not kept here.
+  function saveRecord(record) {
+    const ok = savePageRecord(recordKey, record);
+    if (savingStopped(recordKey)) return ok;
+    for (const fn of hooks.saved) {
+      try {
+        fn(ok, record);
+      } catch (error) {
+        console.error(`${name}: after saving:`, error);
+      }
+    }
+    return ok;
+  }
   // true while the case on screen is one nobody has touched since it was
   // started empty: "नयाँ" and opening a case do not keep it in the list.
   let untouched = false;
@@ -209,7 +229,17 @@ export function createPage(declaration) {
     save: () => {
       writer.cancel();
       snapshot = readInputs();
-      return savePageRecord(recordKey, codec.write(page.state, snapshot));
+      return saveRecord(codec.write(page.state, snapshot));
+    },
+    load(stored) {
+      writer.cancel();
+      scheduler?.cancel();
+      const { state, inputs } = codec.read(stored ?? {}, defaults());
+      page.state = normalise(state);
+      restore(inputs, elements);
+      untouched = false;
+      onRestore(page);
+      regenerate();
     },
     regenerate,
     changed() {
@@ -266,6 +296,8 @@ export function createPage(declaration) {
     afterDraw: (fn) => hooks.drawn.push(fn),
     wait: (promise) => hooks.waiting.push(promise),
     beforeReset: (fn) => hooks.reset.push(fn),
+    onSaved: (fn) => hooks.saved.push(fn),
+    onLoad: (fn) => hooks.load.push(fn),
     dates: () => false,
     ignored,
   };
@@ -277,12 +309,17 @@ export function createPage(declaration) {
     if (typeof schedule === 'number') scheduler = createPageScheduler(regenerate, schedule);
     for (const fn of hooks.start) fn();
     let keptAside = false;
-    const stored = loadPageRecord(recordKey, { isValid: codec.isValid, onKeptAside: () => { keptAside = true; } });
+    let stored = loadPageRecord(recordKey, { isValid: codec.isValid, onKeptAside: () => { keptAside = true; } });
     if (keptAside) tellUnreadableCase();
+    for (const fn of hooks.load) stored = fn(stored);
     untouched = stored === null;
+    // A stored record that is only the page's defaults (the page was opened
+    // and left) is no case either.
+    const blank = untouched ? null : JSON.stringify(page.record());
     const { state, inputs } = codec.read(stored ?? {}, defaults());
     page.state = normalise(state);
     if (stored !== null) restore(inputs, elements);
+    if (blank !== null && JSON.stringify(page.record()) === blank) untouched = true;
     try {
       onRestore(page);
       regenerate();

@@ -9,6 +9,7 @@
 //                                          text is kept under key + ".corrupt"
 //   savePageRecord(key, record)            false when refused (or after a reset)
 //   stopSaving(key)                        no more saves of key in this page's life
+//   savingStopped(key)                     whether stopSaving(key) was called
 //   captureInputs(elements)                { id: value | checked } (memo pages)
 //   restoreInputs(snapshot, { root })      fills the elements that exist
 //   captureInputPairs(root)                [{ id, val }] in document order (tabbed pages)
@@ -57,6 +58,7 @@ export function savePageRecord(key, record) {
 // From now until the page is left, nothing more is saved under `key` (a case
 // opened in its place is written there just before the reload).
 export const stopSaving = (key) => resetKeys.add(key);
+export const savingStopped = (key) => resetKeys.has(key);
 
 // ---- the sheet --------------------------------------------------------------
 
