@@ -17,7 +17,7 @@
 // Inside the desktop program the pages are served on an origin without
 // service workers; the registration then fails quietly and nothing here runs.
 
-const VERSION = 'v5';
+const VERSION = 'v6';
 const CACHE_PREFIX = 'zelvor-site-';
 const CACHE_NAME = CACHE_PREFIX + VERSION;
 
