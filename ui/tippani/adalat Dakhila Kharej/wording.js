@@ -569,7 +569,11 @@ export function recordRuns(record) {
     ' व्यहोरा सम्बन्धीत फाँटबाट भिडि आएको ।'];
 }
 
-/** The land table as a model table (as landTableHtml), its head repeated on a new page. */
+/**
+ * The land table as a model table (as landTableHtml), its head repeated on a
+ * new page; its columns as wide as their text, as on the sheet, so the heads
+ * wrap alike in the print and the file.
+ */
 export function landTable(record) {
   const split = record?.has_kk === true;
   const centred = (content, options = {}) => modelCell(content, { align: 'center', ...options });
@@ -600,9 +604,7 @@ export function landTable(record) {
     ? [[modelCell(boldRun('जम्मा न्युनत्तम मुल्यः'), { colspan: columns - 1, align: 'right' }), centred(boldRun(nep(sum)))],
       [centred(boldRun(`अक्षरेपि: ${numberToNepaliWords(sum, { wrap: 'rupees' })} मात्र ।`), { colspan: columns })]]
     : [];
-  return table([...head, ...body, ...totals], {
-    widths: split ? [6, 16, 9, 12, 9, 12, 20, 16] : [7, 21, 10, 16, 28, 18], headerRows: head.length, size: TABLE_SIZE,
-  });
+  return table([...head, ...body, ...totals], { headerRows: head.length, size: TABLE_SIZE });
 }
 
 /** The memo as one document model: the letterhead from the office settings' lines, then the memo. */

@@ -318,7 +318,11 @@ export const giftSheetBlocks = (record, { district } = {}) => memoSheetBlocks(nu
 const WORD_PAGE = { margins: { top: 1.27, right: 1.27, bottom: 1.27, left: 3.175 }, fontSize: '14pt' };
 const TABLE_SIZE = '12pt';
 
-/** The land table as a model table: as landTableHtml, its head repeated on a new page. */
+/**
+ * The land table as a model table: as landTableHtml, its head repeated on a
+ * new page. Its columns are as wide as their text, as on the sheet, so the
+ * heads wrap alike in the print and the file.
+ */
 export function landTable(record) {
   const parcels = lands(record);
   const centred = (content, options = {}) => modelCell(content, { align: 'center', ...options });
@@ -334,7 +338,7 @@ export function landTable(record) {
     ...body,
     [modelCell(bold('जम्मा न्युनत्तम मुल्याङ्कन:'), { colspan: 5, align: 'right' }), centred(bold(money(total)))],
     [centred(bold(`अक्षरेपि: ${words(Math.round(total))} मात्र ।`), { colspan: 6 })],
-  ], { widths: [7, 21, 10, 16, 30, 16], headerRows: 1, size: TABLE_SIZE });
+  ], { headerRows: 1, size: TABLE_SIZE });
 }
 
 /**
