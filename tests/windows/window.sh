@@ -25,11 +25,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-mkdir -p "$WINEPREFIX"
-wineboot --init >/dev/null 2>&1
-wineserver --wait
-wine reg add 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\App Paths\msedge.exe' /ve /d \
-  "$(winepath -w "$build/edge_standin.exe")" /f >/dev/null 2>&1
+. "$(dirname "$0")/standin-prefix.sh"
 
 failures=0 passed=0
 check() {

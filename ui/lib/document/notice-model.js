@@ -10,9 +10,11 @@
 //       and letterDocumentHtml (texts, sizes, widths), as model blocks
 //   tabbedWordModel(documents, { letterhead, page })
 //       each document's blocks after the letterhead, a page break between
+//   tabbedDocuments(buildDocument) → { documentHtml, documentBlocks }
+//       a page's one document builder drawn as the sheet's markup or as blocks
 
 import { BLANK_MARK, toNepali } from '../core/nepali.js';
-import { NOTICE_HEADING } from './notice.js';
+import { NOTICE_HEADING, letterDocumentHtml, noticeDocumentHtml, orderDocumentHtml } from './notice.js';
 import { bold, cell, documentModel, heading, pageBreak, paragraph, run, table } from './model.js';
 
 const size = (value) => value || undefined;
@@ -96,4 +98,20 @@ export function tabbedWordModel(documents, { letterhead = null, page = LETTER_PA
     blocks.push(...docBlocks);
   });
   return documentModel({ page, blocks });
+}
+
+const AS_HTML = { order: orderDocumentHtml, notice: noticeDocumentHtml, letter: letterDocumentHtml };
+const AS_BLOCKS = { order: orderBlocks, notice: noticeBlocks, letter: letterBlocks };
+
+// A tabbed page words its three documents once, in
+// buildDocument(view, record, offices, settings, { build, ... }), calling
+// build.order / build.notice / build.letter; this draws that one wording as
+// the sheet's markup (documentHtml) or as model blocks (documentBlocks).
+export function tabbedDocuments(buildDocument) {
+  return {
+    documentHtml: (view, record, offices, settings, options = {}) =>
+      buildDocument(view, record, offices, settings, { ...options, build: AS_HTML }),
+    documentBlocks: (view, record, offices, settings, options = {}) =>
+      buildDocument(view, record, offices, settings, { ...options, build: AS_BLOCKS }),
+  };
 }

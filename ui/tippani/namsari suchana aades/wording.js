@@ -22,11 +22,11 @@ import { letterheadTableHtml } from '../../lib/document/letterhead.js';
 import { EDITOR_DEFAULTS } from '../../lib/records/settings.js';
 import { WORD_MIME } from '../../lib/document/word.js';
 import { letterhead } from '../../lib/document/model.js';
-import { letterBlocks, noticeBlocks, orderBlocks, tabbedWordModel } from '../../lib/document/notice-model.js';
+import { tabbedDocuments, tabbedWordModel } from '../../lib/document/notice-model.js';
 import { renderWordHtml } from '../../lib/document/render.js';
 import {
   EXPORT_ORDER, EXPORT_PAPER_BLANK, NEWSPAPER, PREVIEW_ORDER, applicantTexts, landText, landWord,
-  letterDocumentHtml, noticeDocumentHtml, normaliseNoticeLists, orderDocumentHtml, renameCopyTo, stagedApplicants,
+  normaliseNoticeLists, renameCopyTo, stagedApplicants,
   substituteLiteral, valuesOf,
 } from '../../lib/document/notice.js';
 
@@ -169,15 +169,9 @@ const FORMS = {
 
 export const VIEWS = Object.freeze(['aadesh', 'suchana', 'chithi']);
 
-const AS_HTML = { order: orderDocumentHtml, notice: noticeDocumentHtml, letter: letterDocumentHtml };
-const AS_BLOCKS = { order: orderBlocks, notice: noticeBlocks, letter: letterBlocks };
-
 // One document in the sheet's markup, or (documentBlocks) as blocks of the
 // document model, from the same texts and sizes.
-export const documentHtml = (view, record, offices, settings, options = {}) =>
-  buildDocument(view, record, offices, settings, { ...options, build: AS_HTML });
-export const documentBlocks = (view, record, offices, settings, options = {}) =>
-  buildDocument(view, record, offices, settings, { ...options, build: AS_BLOCKS });
+export const { documentHtml, documentBlocks } = tabbedDocuments(buildDocument);
 
 function buildDocument(view, record, offices, settings, { form = 'preview', entries, build }) {
   const f = FORMS[form] ?? FORMS.preview;

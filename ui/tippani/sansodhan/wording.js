@@ -24,11 +24,11 @@ import { builtInOffices, letterAddressing, preservedMainAddress } from '../../li
 import { letterheadTableHtml } from '../../lib/document/letterhead.js';
 import { WORD_MIME } from '../../lib/document/word.js';
 import { letterhead } from '../../lib/document/model.js';
-import { letterBlocks, noticeBlocks, orderBlocks, tabbedWordModel } from '../../lib/document/notice-model.js';
+import { tabbedDocuments, tabbedWordModel } from '../../lib/document/notice-model.js';
 import { renderWordHtml } from '../../lib/document/render.js';
 import {
   EXPORT_ORDER, EXPORT_PAPER_BLANK, NEWSPAPER, applicantTexts, landText, landWord, normaliseNoticeLists,
-  letterDocumentHtml, noticeDocumentHtml, orderDocumentHtml, renameCopyTo, stagedApplicants,
+  renameCopyTo, stagedApplicants,
   substituteLiteral, valuesOf,
 } from '../../lib/document/notice.js';
 
@@ -172,15 +172,9 @@ const FORMS = {
 
 export const VIEWS = Object.freeze(['aadesh', 'suchana', 'chithi']);
 
-const AS_HTML = { order: orderDocumentHtml, notice: noticeDocumentHtml, letter: letterDocumentHtml };
-const AS_BLOCKS = { order: orderBlocks, notice: noticeBlocks, letter: letterBlocks };
-
 // One document in the sheet's markup, or (documentBlocks) as blocks of the
 // document model, from the same texts and sizes.
-export const documentHtml = (view, record, offices, settings, options = {}) =>
-  buildDocument(view, record, offices, settings, { ...options, build: AS_HTML });
-export const documentBlocks = (view, record, offices, settings, options = {}) =>
-  buildDocument(view, record, offices, settings, { ...options, build: AS_BLOCKS });
+export const { documentHtml, documentBlocks } = tabbedDocuments(buildDocument);
 
 function buildDocument(view, record, offices, settings, { form = 'preview', entries, build }) {
   const f = FORMS[form] ?? FORMS.preview;
