@@ -124,7 +124,8 @@ describe('court-decision mutation memo', () => {
     assert.equal(await page.locator('#tippani-preview img[src="x"]').count(), 0);
     const word = await downloadWordFile(page);
     assert.equal(word.name, 'राम_बहादुर_Dakhaa_Tippani.doc');
-    assert.ok(word.raw.includes('595.3pt 841.9pt'));
+    assert.ok(word.raw.includes('size: 21cm 29.7cm;'), 'A4');
+    for (const typed of ['<img src=x', '<b>हरि</b>']) assert.ok(!word.raw.includes(typed), `${typed} is kept as text`);
     assert.ok(word.office.includes('मालपोत कार्यालय चौतारा'), word.office);
     assert.ok(word.office.includes('कि.नं. १२ राम बहादुरको नाममा दा.खा. हुन आवश्यक निर्णयार्थ पेश ।'), word.office);
     await context.close();

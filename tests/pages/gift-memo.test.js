@@ -241,7 +241,8 @@ describe('post-life gift-deed mutation memo', () => {
 
     const word = await downloadWordFile(page);
     assert.equal(word.name, 'सीता_देवी_Seba_Tippani.doc');
-    assert.ok(word.raw.startsWith('\ufeff') && word.raw.includes('margin: 0.5in 0.5in 0.5in 1.25in;') && word.raw.includes('width="75" height="75"'));
+    assert.ok(word.raw.startsWith('\ufeff') && word.raw.includes('size: 21cm 29.7cm; margin: 1.27cm 1.27cm 1.27cm 3.175cm;'));
+    assert.ok(word.raw.includes('<img src="data:image/') && !word.raw.includes('<img src=x'), 'the emblem, and typed markup as text');
     for (const expected of ['नेपाल सरकार', 'भूमि व्यवस्था मन्त्रालय', 'मालपोत कार्यालय चौतारा', 'टिप्पणी र आदेश',
       'कि.नं. १२ निवेदक सीता देवीको नाममा दा.खा. हुन निर्णयार्थ पेश ।']) assert.ok(word.office.includes(expected), `${expected}\n---\n${word.office}`);
 

@@ -4,7 +4,7 @@ import {
   landSummary, courtPhrase, freezePhraseHtml, applicationParagraphHtml,
   recommendationPhrase, valuationSentence, landTableHtml, memoAmounts, mutationGroups, decisionParagraph,
   decisionParagraphHtml, capitalGainsTick, autoLateFee, automaticInputs, memoFileName,
-  readCourtRecord, courtRecord, courtWordDocument, revenueFillInputs, DEFAULT_CLASS_BASIS,
+  readCourtRecord, courtRecord, courtWordDocument, courtModel, landTable, revenueFillInputs, DEFAULT_CLASS_BASIS,
 } from '../../ui/tippani/adalat Dakhila Kharej/wording.js';
 import { nep, readAmount, money, applicantTablesHtml, numberLine } from '../../ui/lib/document/mutation-memo.js';
 import { readFileSync } from 'node:fs';
@@ -384,13 +384,33 @@ describe('the stored record', () => {
     assert.deepEqual([old.state.lands.length, old.state.owners, old.state.expenses.length], [1, [], 2]);
   });
 
-  it('writes the Word file on A4 with the letterhead lines and every memo table bordered with padding 4', () => {
+  it('writes the Word file from one model: A4 with room to bind, the letterhead lines, every typed value as text', () => {
     const record = { applicants: [{ id: 1, name: '<राम>', rel_type: 'father' }], lands: [{ id: 2, vdc: 'क', ward: '1', kitta: '9' }] };
-    const doc = courtWordDocument(record, { lines: [{ text: 'नेपाल सरकार' }, { text: 'मन्त्रालय' }] });
+    const lines = [{ field: 'gov', text: 'नेपाल सरकार' }, { field: 'office', text: '<कार्यालय>' }];
+    const [letterhead, , numbers, ...rest] = courtModel(record, { lines }).blocks;
+    assert.deepEqual(letterhead.lines, lines);
+    assert.equal(numbers.kind, 'numberLine');
+    assert.equal(rest.filter((block) => block.kind === 'table').length, 2, 'the applicant table and the land table');
+    const doc = courtWordDocument(record, { lines });
     assert.ok(doc.startsWith('\ufeff<html'));
-    assert.ok(doc.includes('size: 595.3pt 841.9pt; margin: 0.5in 0.5in 0.5in 1.2in;'));
-    assert.ok(doc.includes('font-size:10pt;"><b>नेपाल सरकार</b>') && doc.includes('font-size:11pt;"><b>मन्त्रालय</b>'));
-    assert.equal((doc.match(/class="doc-table"[^>]*border="1" cellspacing="0" cellpadding="4"/g) ?? []).length, 2);
-    assert.ok(doc.includes('&lt;राम&gt;') && !doc.includes('<राम>'));
+    assert.ok(doc.includes('size: 21cm 29.7cm; margin: 1.27cm 1.27cm 1.27cm 3.048cm;'));
+    assert.ok(doc.includes('&lt;राम&gt;') && doc.includes('&lt;कार्यालय&gt;') && !doc.includes('<राम>'));
+  });
+
+  it('draws the land table of the Word file as the sheet\'s: current parcels beside their old parcel, totals when valued', () => {
+    const record = {
+      has_kk: true, applicants: [{ name: 'राम' }],
+      lands: [{ id: 1, vdc: 'क', ward: '1', kitta: '9', valuation: '100' }, { id: 2, vdc: 'ख', ward: '2', kitta: '4', valuation: '5' }],
+      haalKittas: { 1: [{ kitta: '11', valuation: '60' }, { kitta: '12', valuation: '40' }] },
+    };
+    const t = landTable(record);
+    const texts = t.rows.map((r) => r.cells.map((c) => c.runs.map((x) => x.text).join('')));
+    assert.equal(t.headerRows, 2);
+    assert.deepEqual(texts[2].slice(0, 5), ['१', 'क १', '९', '०-०-०-०', '११']);
+    assert.equal(t.rows[2].cells[0].rowspan, 2);
+    assert.deepEqual(texts[3].slice(0, 1), ['१२']);
+    assert.deepEqual(texts[5].slice(0, 1), ['जम्मा न्युनत्तम मुल्यः']);
+    assert.equal(texts[5][1], nep(105));
+    assert.equal(landTable({ lands: [{ id: 1, kitta: '9' }] }).rows.length, 2, 'nothing valued: no totals');
   });
 });

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import {
   money, words, readAmount, numberLine, memoFileName, applicantTablesHtml, landDetails, applicationParagraph,
   freezeText, recordParagraph, valuationSentence, landTableHtml, memoAmounts, decisionParagraph, autoLateFee,
-  readGiftRecord, giftRecord, giftSheetHtml, giftSheetBlocks, giftWordDocument,
+  readGiftRecord, giftRecord, giftSheetHtml, giftSheetBlocks, giftWordDocument, giftModel, landTable,
 } from '../../ui/tippani/seba dakhila kharej/wording.js';
 
 const plain = (html) => html.replace(/<\/?b\b[^>]*>/g, '').replace(/<[^>]*>/g, ' ').replace(/&lt;/g, '<').replace(/&gt;/g, '>')
@@ -245,18 +245,31 @@ describe('the sheet and the Word file', () => {
     assert.notDeepEqual(depsAfter((r) => { r.baseValuations[8] = 16000; }), table.deps);
   });
 
-  it('draws the letterhead from the settings record itself, with only the level of government defaulted', () => {
-    const doc = giftWordDocument(record, { settings: { office: 'मालपोत कार्यालय', ministry: '<मन्त्रालय>' }, logo: 'data:image/png;base64,AA' });
+  it('draws the Word file from one model: the letterhead from the settings record, every typed value as text', () => {
+    const model = giftModel(record, { settings: { office: 'मालपोत कार्यालय', ministry: '<मन्त्रालय>' }, logo: 'data:image/png;base64,AA' });
+    const [letterhead, title, numbers, ...rest] = model.blocks;
+    assert.deepEqual([letterhead.kind, title.kind, numbers.kind], ['letterhead', 'paragraph', 'numberLine']);
+    assert.equal(letterhead.options.emblemSrc, 'data:image/png;base64,AA');
+    assert.deepEqual([letterhead.lines.gov, letterhead.lines.ministry, letterhead.lines.dept, letterhead.lines.office],
+      ['नेपाल सरकार', '<मन्त्रालय>', '', 'मालपोत कार्यालय'], 'only the level of government is defaulted');
+    assert.equal(rest.filter((block) => block.kind === 'table').length, 2, 'the applicant table and the land table');
+    const doc = giftWordDocument(record, { settings: { office: 'मालपोत कार्यालय', ministry: '<मन्त्रालय>' } });
     assert.ok(doc.startsWith('\ufeff<html xmlns:o='));
-    assert.ok(doc.includes('margin: 0.5in 0.5in 0.5in 1.25in;') && doc.includes("font-family: 'Mukta', 'Arial Unicode MS'"));
-    assert.ok(doc.includes('font-size:10pt;">नेपाल सरकार</p>'), 'the level of government is not bold');
-    assert.ok(doc.includes('font-size:12pt;"><b>&lt;मन्त्रालय&gt;</b>') && doc.includes('color:#ff0000; line-height:1.1; font-size:17pt;"><b>मालपोत कार्यालय</b>'));
-    assert.ok(doc.includes('font-size:13pt;"><b></b>'), 'an unset department prints empty');
-    assert.ok(doc.includes('src="data:image/png;base64,AA" width="75" height="75"'));
-    assert.equal((doc.match(/class="doc-table"[^>]*border="1" cellspacing="0" cellpadding="0"/g) ?? []).length, 2);
-    assert.ok(doc.includes('<p style="margin-top:12pt;">श्रीमान्,</p>') && !doc.includes('<i>'));
-    const unset = giftWordDocument(record, { settings: null });
-    assert.ok(unset.includes('font-size:10pt;">नेपाल सरकार</p>'));
-    assert.ok(unset.includes('font-size:17pt;"><b>भूमि प्रशासन कार्यालय</b>'), 'with no settings, the letterhead the sheet shows');
+    assert.ok(doc.includes('margin: 1.27cm 1.27cm 1.27cm 3.175cm;'), 'half-inch margins, room to bind on the left');
+    assert.ok(doc.includes('&lt;मन्त्रालय&gt;') && doc.includes('&lt;b&gt;x&lt;/b&gt;') && !doc.includes('<i>'));
+    assert.ok(doc.includes('<thead>'), 'the land table\'s head repeats on a new page');
+    const unset = giftModel(record, { settings: null }).blocks[0].lines;
+    assert.deepEqual([unset.gov, unset.office], ['नेपाल सरकार', 'भूमि प्रशासन कार्यालय'], 'with no settings, the letterhead the sheet shows');
+  });
+
+  it('keeps the land table\'s rows, totals and words in the Word file\'s model', () => {
+    const two = base({ lands: [parcel(7, '12', { road: 'कच्ची' }), parcel(8, '13')], baseValuations: { 7: 200000, 8: '१५०००' } });
+    const texts = landTable(two).rows.map((r) => r.cells.map((c) => c.runs.map((x) => x.text).join('')));
+    assert.deepEqual(texts.slice(1), [
+      ['१', 'स्याउले ३', '१२', '०', 'कच्ची / .......', '२,००,०००'],
+      ['२', 'स्याउले ३', '१३', '०', '....... / .......', '१५,०००'],
+      ['जम्मा न्युनत्तम मुल्याङ्कन:', '२,१५,०००'],
+      ['अक्षरेपि: दुई लाख पन्ध्र हजार मात्र ।'],
+    ]);
   });
 });

@@ -2,23 +2,27 @@
 // memos: the readers of a stored flat record that may hold anything, the
 // page's conversions, the applicant tables, the number line, the table cells,
 // the sheet (title, number line, paragraphs, land table, decision) and the
-// Word file's letterhead. Each memo writes its own paragraphs into it. Every
-// value a user typed is escaped here; functions ending in Html give markup.
+// whole memo as a document model (the Word file's). Each memo writes its own
+// paragraphs into it. Every value a user typed is escaped here; functions
+// ending in Html give markup, the model keeps it as text.
 //
 //   text(v), trimmed(v), entries(v), texts(v)          readers of stored values
 //   nep(v), nepDate(v), readAmount(v), money(v)        the memos' conversions
 //   applicantNames(record), splitRows(record, parcel)  names; a parcel's current parcels
 //   itemAreaText(item)                                 an area as the land table prints it
 //   applicantTablesHtml(record, { relField, blankRelative, cellStyle })
-//   numberLine(record), numberLineHtml(numbers, style, { word })
+//   numberLine(record), numberLineHtml(numbers, style)
 //   TD, td(html, { style, span, rows }), th(label, …)   the memo tables' cells
 //   memoBodyHtml(parts), memoSheetHtml(numbers, body), memoSheetBlocks(numbers, parts)
-//   wordLetterheadHtml(lines, { logo, logoSize, lineHeight }), WORD_TITLE
+//   applicantTables(record, { relField, blankRelative, size })  the applicant tables as model tables
+//   memoModel({ office, logo, numbers, applicants, application, record, valuation,
+//               landTable, decision, page, numberSize })   the memo as a document model
 
 import { escapeHtml } from '../core/html.js';
 import { BLANK_MARK, formatMoneyWithWords, toEnglish, toNepali, toNepaliDate } from '../core/nepali.js';
 import { AREA_SYSTEMS, applicantTablesHtml as blockApplicantTables, parcelArea } from '../entries/blocks.js';
 import { isRecord } from '../records/records.js';
+import { bold, cell, documentModel, heading, letterhead, numberLine as numberLineBlock, paragraph, table } from './model.js';
 
 // The office's district when its settings name none.
 export const DEFAULT_DISTRICT = 'सिन्धुपाल्चोक';
@@ -77,21 +81,12 @@ export const td = (html, { style = TD, span = 0, rows = 0 } = {}) =>
 export const th = (label, { span = 0, rows = 0, style = TD } = {}) =>
   `<th${span ? ` colspan="${span}"` : ''}${rows ? ` rowspan="${rows}"` : ''} style="${style}">${label}</th>`;
 
-// ---- the sheet and the Word letterhead ---------------------------------------------
+// ---- the sheet -------------------------------------------------------------------
 
-/** The number line ({ number, date } as numberLine gives them) as a two-cell table; borderless attributes for Word. */
-// In the Word file the halves carry their widths as attributes and do not
-// wrap: Writer would otherwise squeeze the line to the left and break the date.
-export function numberLineHtml({ number, date }, style, { word = false } = {}) {
-  const open = word
-    ? '<table class="number-line plain" width="100%" border="0" cellspacing="0" cellpadding="0"'
-    : '<table class="number-line"';
-  const cell = word ? 'border:none; white-space:nowrap; ' : '';
-  const attrs = (align) => (word ? ` width="50%" align="${align}" nowrap` : '');
-  return `${open} style="width:100%; border-collapse:collapse; ${style}"><tr>`
-    + `<td${attrs('left')} style="${cell}text-align:left;">${escapeHtml(number)}</td>`
-    + `<td${attrs('right')} style="${cell}text-align:right;">${escapeHtml(date)}</td></tr></table>`;
-}
+/** The number line ({ number, date } as numberLine gives them) as a two-cell table. */
+export const numberLineHtml = ({ number, date }, style) =>
+  `<table class="number-line" style="width:100%; border-collapse:collapse; ${style}"><tr>`
+  + `<td style="text-align:left;">${escapeHtml(number)}</td><td style="text-align:right;">${escapeHtml(date)}</td></tr></table>`;
 
 /** Applicant tables to the decision; every part is markup with the typed values escaped. */
 const memoHeadHtml = ({ applicants, application, record, valuation, salutationStyle = '' }) =>
@@ -117,24 +112,55 @@ export const memoSheetHtml = (numbers, bodyHtml) => `${sheetHeadHtml(numbers)}${
 export const memoSheetBlocks = (numbers, parts) =>
   [`${sheetHeadHtml(numbers)}${memoHeadHtml(parts)}`, parts.landTable, decisionBlockHtml(parts.decision)];
 
-/**
- * The Word file's letterhead: the logo in a 15 % cell, the lines
- * ({ text, size, bold, color }) centred in the middle 70 % and an empty
- * 15 % cell that keeps them centred over the text as the sheet shows them;
- * a double rule beneath. Widths are attributes, which Writer honours.
- */
-export function wordLetterheadHtml(lines, { logo = '', logoSize = 80, lineHeight = 1.2 } = {}) {
-  const head = lines.map(({ text: line, size, bold = true, color = '' }) => {
-    const content = escapeHtml(text(line));
-    return `<p align="center" style="margin:0; text-align:center;${color ? ` color:${color};` : ''} line-height:${lineHeight}; font-size:${size}pt;">`
-      + `${bold ? `<b>${content}</b>` : content}</p>`;
-  }).join('');
-  const cell = 'border:none; padding:0;';
-  return '<table class="plain" width="100%" border="0" cellspacing="0" cellpadding="0" style="width:100%; border-bottom:2pt double black;"><tr>'
-    + `<td width="15%" valign="top" style="width:15%; ${cell}"><img src="${escapeHtml(logo)}" width="${logoSize}" height="${logoSize}" alt=""></td>`
-    + `<td width="70%" align="center" style="width:70%; ${cell}">${head}</td>`
-    + `<td width="15%" style="width:15%; ${cell}"></td></tr></table>`;
+// ---- the memo as a document model ---------------------------------------------------
+
+const APPLICANT_GROUPS = [
+  { rel: 'father', labels: ['बाबुको नाम', 'बाजेको नाम'] },
+  { rel: 'husband', labels: ['पतिको नाम', 'ससुराको नाम'] },
+];
+const HEAD_CELL = { align: 'center', bold: true, header: true, background: '#eeeeee' };
+
+/** The applicants as the sheet lists them (one table for those named by their father, one by their husband), as model tables. */
+export function applicantTables(record, { relField = 'rel_type', blankRelative = '...', size } = {}) {
+  const apps = entries(record?.applicants);
+  const relative = (value) => (trimmed(value) === '' ? blankRelative : text(value));
+  let serial = 0;
+  return APPLICANT_GROUPS.map(({ rel, labels }) => {
+    const rows = apps.filter((a) => (a[relField] === 'husband' ? 'husband' : 'father') === rel);
+    if (!rows.length) return null;
+    const head = ['क्र.सं.', 'निवेदकको नाम', ...labels, 'स्थायी ठेगाना'].map((label) => cell(label, HEAD_CELL));
+    const body = rows.map((a) => {
+      serial += 1;
+      return [cell(toNepali(serial), { align: 'center' }), cell(bold(text(a.name))), relative(a.f), relative(a.gf),
+        `${text(a.addr)}, ${text(a.dist)}`];
+    });
+    return table([head, ...body], { widths: [8, 26, 21, 21, 24], headerRows: 1, size });
+  }).filter(Boolean);
 }
 
-export const WORD_TITLE = '<h1 style="text-align:center; font-size:18pt; font-weight:bold; text-decoration:underline;">टिप्पणी र आदेश</h1>';
-
+/**
+ * The whole memo, letterhead to decision, as one document model.
+ * office: the letterhead's lines ({ gov, ministry, dept, office, addr });
+ * numbers: { number, date } as numberLine gives them; applicants: model
+ * tables; application, record, valuation, decision: paragraph content (runs);
+ * landTable: a model table; page: the model's page settings.
+ */
+export function memoModel({
+  office, logo = '', numbers, applicants = [], application, record, valuation, landTable, decision,
+  page = {}, numberSize = '13pt',
+}) {
+  const body = (content) => paragraph(content, { align: 'justify', after: '5pt' });
+  return documentModel({
+    page,
+    blocks: [
+      letterhead(office ?? {}, { emblemSrc: logo, emblemWidth: '75px' }),
+      heading('टिप्पणी र आदेश', { size: '18pt', after: '6pt' }),
+      numberLineBlock(numbers.number, numbers.date, { size: numberSize, bold: true, after: '6pt' }),
+      ...applicants,
+      paragraph('श्रीमान्,', { before: '12pt', after: '5pt' }),
+      body(application), body(record), body(valuation),
+      landTable,
+      body(decision),
+    ],
+  });
+}

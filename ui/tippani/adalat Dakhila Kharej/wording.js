@@ -22,18 +22,21 @@
 //   capitalGainsTick(record, master, { province }), autoLateFee(record), automaticInputs(record, { province })
 //   revenueFillInputs(record, master, { province, levelName })  the revenue auto-fill
 //   readCourtRecord(stored), courtRecord(state, inputs)   the stored record
-//   courtSheetHtml(record, { district }), courtWordDocument(record, { lines, logo, district })
+//   courtSheetHtml(record, { district })
+//   applicationRuns, recordRuns, landTable (the paragraphs and the land table as the model's runs and table)
+//   courtModel(record, { lines, logo, district }) (the memo as a document model, the Word file's),
+//   courtWordDocument(record, { lines, logo, district })
 
 import { escapeHtml } from '../../lib/core/html.js';
 import { BLANK_MARK, dateDifference, nepaliJoin, numberToNepaliWords, toNepali } from '../../lib/core/nepali.js';
 import { courtFreezePhrase, letterText } from '../../lib/entries/blocks.js';
 import { courtMemoGainsApply, courtMemoLevelKey, courtMemoRevenueFill, percentCharge } from '../../lib/valuation/fees.js';
-import { prepareWordTables, wordFileName, wordMemoDocument } from '../../lib/document/word.js';
-import { widthAttributes } from '../../lib/document/word-widths.js';
+import { wordFileName } from '../../lib/document/word.js';
+import { bold as boldRun, cell as modelCell, row, table } from '../../lib/document/model.js';
+import { renderWordHtml } from '../../lib/document/render.js';
 import {
-  DEFAULT_DISTRICT, LATE_FEE_PER_YEAR, WORD_TITLE, applicantNames, applicantTablesHtml, entries, itemAreaText, memoBodyHtml,
-  memoSheetHtml, money, nep, nepDate, numberLine, numberLineHtml, readAmount, splitRows, td, text, texts, th, trimmed,
-  wordLetterheadHtml,
+  DEFAULT_DISTRICT, LATE_FEE_PER_YEAR, applicantNames, applicantTables, applicantTablesHtml, entries, itemAreaText, memoBodyHtml,
+  memoModel, memoSheetHtml, money, nep, nepDate, numberLine, readAmount, splitRows, td, text, texts, th, trimmed,
 } from '../../lib/document/mutation-memo.js';
 import { isRecord } from '../../lib/records/records.js';
 
@@ -540,22 +543,84 @@ export const courtBodyHtml = (record, { district = DEFAULT_DISTRICT } = {}) => m
 
 export const courtSheetHtml = (record, { district } = {}) => memoSheetHtml(numberLine(record), courtBodyHtml(record, { district }));
 
-const WORD_LINE_SIZES = [10, 11, 12, 16, 11];
-const WORD_STYLE = '@page WordSection1 { size: 595.3pt 841.9pt; margin: 0.5in 0.5in 0.5in 1.2in; }\n'
-  + 'div.WordSection1 { page: WordSection1; }\n'
-  + "body { font-family: 'Mukta', sans-serif; font-size: 14pt; }\n"
-  + 'table { border-collapse: collapse; width: 100%; }\n'
-  + 'td, th { border: 1pt solid black; text-align: center; font-size: 13pt; line-height: 1.3; }\n'
-  + 'p { margin: 0 0 5pt 0; text-align: justify; line-height: 1.2; }\n'
-  + 'table.doc-table { margin-bottom: 10pt; }\n'
-  + 'table.plain td { border: none; }\n';
+// ---- the memo as a document model (the Word file) -----------------------------------------------
 
-/** The Word file's text (wordMemoDocument puts the byte-order mark first): letterhead lines of the office settings, then the memo. */
-export function courtWordDocument(record, { lines = [], logo = '', district = DEFAULT_DISTRICT } = {}) {
-  const letterhead = wordLetterheadHtml(lines.slice(0, 5).map((line, i) => ({
-    text: line?.text ?? line, size: WORD_LINE_SIZES[i], color: '#ff0000',
-  })), { logo });
-  const numbers = numberLineHtml(numberLine(record), 'font-size:14pt; font-weight:bold;', { word: true });
-  const body = widthAttributes(prepareWordTables(courtBodyHtml(record, { district }), { padding: 4 }));
-  return wordMemoDocument(`<div class="WordSection1">${letterhead}${WORD_TITLE}${numbers}${body}</div>`, WORD_STYLE, { officeNamespaces: true });
+// The Word file's margins: half an inch, and room to bind on the left.
+const WORD_PAGE = { margins: { top: 1.27, right: 1.27, bottom: 1.27, left: 3.048 }, fontSize: '14pt' };
+const TABLE_SIZE = '13pt';
+
+/** The application paragraph as runs, its typed values in bold (as applicationParagraphHtml). */
+export function applicationRuns(record, { district = DEFAULT_DISTRICT } = {}) {
+  const owners = orBlank(nepaliJoin(texts(record?.owners).filter((o) => o.trim() !== '')));
+  const documents = orBlank(nepaliJoin(texts(record?.otherDocs).filter((d) => d.trim() !== '')));
+  return [
+    'उल्लिखित निवेदकले ', boldRun(owners), `को नाममा जग्गाधनी श्रेस्ता कायम रहेको ${district} जिल्ला `,
+    boldRun(landSummary(record)), ' अदालतबाट भएको ', boldRun(orBlank(text(record?.case_type))),
+    ' मुद्दाको फैसला बमोजिम दा.खा. गरिदिन ', boldRun(courtPhrase(record)), ', ', boldRun(documents),
+    ' संलग्न राखी दाखिला खारेज गरिपाउन द.नं. ', boldRun(orBlank(nep(text(record?.danum)))),
+    ' मिति ', boldRun(orBlank(nepDate(record?.dadate))), ' मा निवेदन दिनुभएको ।',
+  ];
 }
+
+/** The record paragraph as runs: the hold phrase bold, blue when nothing is held, red when it reports a hold. */
+export function recordRuns(record) {
+  const phrase = freezePhrase(record);
+  return ['उल्लिखित कित्ता जग्गाहरू मोठ कायम रहेको र ', boldRun(phrase, { colour: phrase === NO_HOLD ? 'blue' : 'red' }),
+    ' व्यहोरा सम्बन्धीत फाँटबाट भिडि आएको ।'];
+}
+
+/**
+ * The land table as a model table (as landTableHtml), its head repeated on a
+ * new page; its columns as wide as their text, as on the sheet, so the heads
+ * wrap alike in the print and the file.
+ */
+export function landTable(record) {
+  const split = record?.has_kk === true;
+  const centred = (content, options = {}) => modelCell(content, { align: 'center', ...options });
+  const owners = (item) => nepaliJoin(ownersOf(record, item));
+  const printed = [];
+  const body = lands(record).flatMap((parcel, index) => {
+    const old = [toNepali(index + 1), `${trimmed(parcel.vdc)} ${toNepali(trimmed(parcel.ward))}`, kittaText(parcel), areaCell(parcel)];
+    const rows = split ? splitRows(record, parcel) : [];
+    if (!rows.length) {
+      printed.push(parcel);
+      const again = split ? [kittaText(parcel), areaCell(parcel)] : [];
+      return [[...old, ...again, owners(parcel), valuationCell(parcel)].map((value) => centred(value))];
+    }
+    return rows.map((item, i) => {
+      printed.push(item);
+      const lead = i === 0 ? old.map((value) => centred(value, { rowspan: rows.length })) : [];
+      return [...lead, centred(kittaText(item)), centred(areaCell(item)), modelCell(owners(item), { align: 'left' }),
+        centred(valuationCell(item))];
+    });
+  });
+  const columns = split ? 8 : 6;
+  const head = split
+    ? [row([centred('सि.नं.', { rowspan: 2 }), centred('साविक विवरण', { colspan: 3 }), centred('हाल कायम हुने विवरण', { colspan: 4 })], { header: true }),
+      row(['गा.वि.स./वडा', 'कि.नं.', 'क्षे.फ.', 'कि.नं.', 'क्षे.फ.', 'जग्गाधनी', 'न्युनत्तम मुल्याङ्कन'].map((l) => centred(l)), { header: true })]
+    : [row(['सि.नं.', 'साविक गा.वि.स./वडा', 'कि.नं.', 'क्षेत्रफल', 'दाखा हुने जग्गाधनी', 'न्युनत्तम मुल्याङ्कन'].map((l) => centred(l)), { header: true })];
+  const sum = sumOf(printed.map(valuationOf));
+  const totals = sum > 0
+    ? [[modelCell(boldRun('जम्मा न्युनत्तम मुल्यः'), { colspan: columns - 1, align: 'right' }), centred(boldRun(nep(sum)))],
+      [centred(boldRun(`अक्षरेपि: ${numberToNepaliWords(sum, { wrap: 'rupees' })} मात्र ।`), { colspan: columns })]]
+    : [];
+  return table([...head, ...body, ...totals], { headerRows: head.length, size: TABLE_SIZE });
+}
+
+/** The memo as one document model: the letterhead from the office settings' lines, then the memo. */
+export const courtModel = (record, { lines = [], logo = '', district = DEFAULT_DISTRICT } = {}) => memoModel({
+  office: lines,
+  logo,
+  numbers: numberLine(record),
+  numberSize: '14pt',
+  applicants: applicantTables(record, { size: TABLE_SIZE }),
+  application: applicationRuns(record, { district }),
+  record: recordRuns(record),
+  valuation: valuationSentence(record),
+  landTable: landTable(record),
+  decision: decisionParagraph(record),
+  page: WORD_PAGE,
+});
+
+/** The Word file's text (the byte-order mark first), drawn from the memo's model. */
+export const courtWordDocument = (record, options = {}) => renderWordHtml(courtModel(record, options), { title: 'टिप्पणी र आदेश' });

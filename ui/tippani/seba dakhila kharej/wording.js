@@ -21,7 +21,9 @@
 //   autoLateFee(record)
 //   readGiftRecord(stored) → { state, inputs }, giftRecord(state, inputs)
 //   giftSheetHtml(record, { district }), giftSheetBlocks(record, { district }) (the same as
-//   blocks for the page core), giftWordDocument(record, { settings, logo, district })
+//   blocks for the page core), landTable(record) (the land table as a model table),
+//   giftModel(record, { settings, logo, district }) (the memo as a document model, the
+//   Word file's), giftWordDocument(record, { settings, logo, district })
 
 import { escapeHtml } from '../../lib/core/html.js';
 import {
@@ -30,13 +32,13 @@ import {
 import { freezePhrase, letterText } from '../../lib/entries/blocks.js';
 import { isRecord } from '../../lib/records/records.js';
 import { percentCharge } from '../../lib/valuation/fees.js';
-import { prepareWordTables, wordFileName, wordMemoDocument } from '../../lib/document/word.js';
-import { widthAttributes } from '../../lib/document/word-widths.js';
+import { wordFileName } from '../../lib/document/word.js';
+import { bold, cell as modelCell, row, table } from '../../lib/document/model.js';
+import { renderWordHtml } from '../../lib/document/render.js';
 import { DEFAULT_GOV, LETTERHEAD_FALLBACK, officeSettings } from '../../lib/records/settings.js';
 import {
-  DEFAULT_DISTRICT, LATE_FEE_PER_YEAR, WORD_TITLE, applicantTablesHtml as courtApplicantTables, entries, memoBodyHtml,
-  memoSheetBlocks, memoSheetHtml, nep, nepDate, numberLine as courtNumberLine, numberLineHtml, readAmount, td, text, texts, th, trimmed,
-  wordLetterheadHtml,
+  DEFAULT_DISTRICT, LATE_FEE_PER_YEAR, applicantTables, applicantTablesHtml as courtApplicantTables, entries, memoBodyHtml,
+  memoModel, memoSheetBlocks, memoSheetHtml, nep, nepDate, numberLine as courtNumberLine, readAmount, td, text, texts, th, trimmed,
 } from '../../lib/document/mutation-memo.js';
 
 export { DEFAULT_DISTRICT, LATE_FEE_PER_YEAR, nep, nepDate, readAmount };
@@ -284,13 +286,12 @@ export function giftRecord(state, inputs) {
 // ---- the sheet and the Word file ------------------------------------------------------------------------
 
 // Everything of the body but the land table.
-const giftParts = (record, { district = DEFAULT_DISTRICT, salutationStyle = '' } = {}) => ({
+const giftParts = (record, { district = DEFAULT_DISTRICT } = {}) => ({
   applicants: applicantTablesHtml(record),
   application: escapeHtml(applicationParagraph(record, { district })),
   record: escapeHtml(recordParagraph(record)),
   valuation: escapeHtml(valuationSentence(record)),
   decision: escapeHtml(decisionParagraph(record)),
-  salutationStyle,
 });
 
 const giftBodyHtml = (record, options = {}) => memoBodyHtml({ ...giftParts(record, options), landTable: landTableHtml(record) });
@@ -313,36 +314,52 @@ export const giftSheetBlocks = (record, { district } = {}) => memoSheetBlocks(nu
   },
 });
 
+// The Word file's margins: half an inch, and room to bind on the left.
+const WORD_PAGE = { margins: { top: 1.27, right: 1.27, bottom: 1.27, left: 3.175 }, fontSize: '14pt' };
+const TABLE_SIZE = '12pt';
+
 /**
- * The Word file's letterhead lines, from the stored settings; with none
- * stored, the same default letterhead the sheet and its print show (the
- * file is what the clerk saw, not a letterhead of the level of government alone).
+ * The land table as a model table: as landTableHtml, its head repeated on a
+ * new page. Its columns are as wide as their text, as on the sheet, so the
+ * heads wrap alike in the print and the file.
  */
-export function giftLetterheadLines(stored) {
-  const office = officeSettings(stored, LETTERHEAD_FALLBACK);
-  return [
-    { text: office.gov || DEFAULT_GOV, size: 10, bold: false },
-    { text: office.ministry, size: 12 },
-    { text: office.dept, size: 13 },
-    { text: office.office, size: 17, color: '#ff0000' },
-    { text: office.addr, size: 12 },
-  ];
+export function landTable(record) {
+  const parcels = lands(record);
+  const centred = (content, options = {}) => modelCell(content, { align: 'center', ...options });
+  const body = parcels.map((parcel, index) => [
+    ...[toNepali(index + 1), `${trimmed(parcel.vdc)} ${toNepali(trimmed(parcel.ward))}`, toNepali(trimmed(parcel.kitta)),
+      orMark(text(parcel.area).trim(), '०')].map((value) => centred(value)),
+    modelCell(`${orMark(trimmed(parcel.road))} / ${orMark(trimmed(parcel.class))}`, { align: 'left' }),
+    centred(bold(money(valuationOf(record, parcel)))),
+  ]);
+  const total = sumOf(parcels.map((parcel) => valuationOf(record, parcel)));
+  return table([
+    row(HEAD.map((label) => centred(label)), { header: true }),
+    ...body,
+    [modelCell(bold('जम्मा न्युनत्तम मुल्याङ्कन:'), { colspan: 5, align: 'right' }), centred(bold(money(total)))],
+    [centred(bold(`अक्षरेपि: ${words(Math.round(total))} मात्र ।`), { colspan: 6 })],
+  ], { headerRows: 1, size: TABLE_SIZE });
 }
 
-const WORD_STYLE = '@page WordSection1 { size: 595.3pt 841.9pt; margin: 0.5in 0.5in 0.5in 1.25in; }\n'
-  + 'div.WordSection1 { page: WordSection1; }\n'
-  + "body { font-family: 'Mukta', 'Arial Unicode MS'; font-size: 14pt; line-height: 1.3; }\n"
-  + 'table { border-collapse: collapse; width: 100%; }\n'
-  + 'table.doc-table td, table.doc-table th { border: 1pt solid black; text-align: center; padding: 0.5pt 2pt; '
-  + 'font-size: 12pt; line-height: 12pt; mso-line-height-rule: exactly; }\n'
-  + 'td p, th p { margin: 0; }\n'
-  + 'p { margin: 0 0 5pt 0; text-align: justify; }\n'
-  + 'table.plain td { border: none; padding: 0; }\n';
-
-/** The Word file's text (the byte-order mark first): letterhead from the settings record, then the memo. */
-export function giftWordDocument(record, { settings = null, logo = '', district = DEFAULT_DISTRICT } = {}) {
-  const letterhead = wordLetterheadHtml(giftLetterheadLines(settings), { logo, logoSize: 75, lineHeight: 1.1 });
-  const numbers = numberLineHtml(numberLine(record), 'font-size:13pt; font-weight:bold;', { word: true });
-  const body = widthAttributes(prepareWordTables(giftBodyHtml(record, { district, salutationStyle: 'margin-top:12pt;' })));
-  return wordMemoDocument(`<div class="WordSection1">${letterhead}${WORD_TITLE}${numbers}${body}</div>`, WORD_STYLE, { officeNamespaces: true });
+/**
+ * The memo as one document model: the letterhead from the settings record
+ * (with none stored, the default one the sheet shows), then the memo.
+ */
+export function giftModel(record, { settings = null, logo = '', district = DEFAULT_DISTRICT } = {}) {
+  const office = officeSettings(settings, LETTERHEAD_FALLBACK);
+  return memoModel({
+    office: { ...office, gov: office.gov || DEFAULT_GOV },
+    logo,
+    numbers: numberLine(record),
+    applicants: applicantTables(record, { relField: 'relType', blankRelative: '', size: TABLE_SIZE }),
+    application: applicationParagraph(record, { district }),
+    record: recordParagraph(record),
+    valuation: valuationSentence(record),
+    landTable: landTable(record),
+    decision: decisionParagraph(record),
+    page: WORD_PAGE,
+  });
 }
+
+/** The Word file's text (the byte-order mark first), drawn from the memo's model. */
+export const giftWordDocument = (record, options = {}) => renderWordHtml(giftModel(record, options), { title: 'टिप्पणी र आदेश' });
