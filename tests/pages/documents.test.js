@@ -304,16 +304,16 @@ describe('Word files read by LibreOffice Writer, set against the printout', () =
     folder = await mkdtemp(path.join(tmpdir(), 'zelvor-documents-'));
     await mkdir(path.join(folder, 'print'));
     harness = await startHarness();
-    for (const [name, spec] of CHECKED) {
-      const storage = spec.settings === null ? null : { global_office_settings: SETTINGS };
-      const { context, page } = await openDraftingPage(harness, spec.address, { storage });
+    for (const [name, checked] of CHECKED) {
+      const storage = checked.settings === null ? null : { global_office_settings: SETTINGS };
+      const { context, page } = await openDraftingPage(harness, checked.address, { storage });
       try {
-        await spec.fill(page);
+        await checked.fill(page);
         await page.waitForFunction(() => !document.documentElement.hasAttribute('data-saving'));
         const doc = path.join(folder, `${safeName(name)}.doc`);
-        const [download] = await Promise.all([page.waitForEvent('download'), page.click(spec.word ?? '#btn_word')]);
+        const [download] = await Promise.all([page.waitForEvent('download'), page.click(checked.word ?? '#btn_word')]);
         await download.saveAs(doc);
-        const prints = await printOut(page, spec);
+        const prints = await printOut(page, checked);
         const printFiles = [];
         for (const [i, pdf] of prints.entries()) {
           const file = path.join(folder, 'print', `${safeName(name)}-${i}.pdf`);
@@ -335,9 +335,9 @@ describe('Word files read by LibreOffice Writer, set against the printout', () =
     else console.log(`documents kept in ${folder}`);
   });
 
-  for (const [name, spec] of CHECKED) {
-    const documents = spec.tabs?.length ?? 1;
-    const office = spec.office ?? OFFICE;
+  for (const [name, checked] of CHECKED) {
+    const documents = checked.tabs?.length ?? 1;
+    const office = checked.office ?? OFFICE;
     const todo = TODO[name] ?? {};
 
     describe(name, () => {
@@ -354,7 +354,7 @@ describe('Word files read by LibreOffice Writer, set against the printout', () =
         };
       };
 
-      if (spec.letterhead !== false) {
+      if (checked.letterhead !== false) {
         test('the letterhead opens every document, its office line centred on the text', { todo: todo.letterhead }, async () => {
           const { pages, text } = await read();
           assert.ok(occurrences(squeeze(text), squeeze(office)) >= documents, `${office} ×${documents} in:\n${text}`);
@@ -385,10 +385,10 @@ describe('Word files read by LibreOffice Writer, set against the printout', () =
         }
       });
 
-      if (spec.numberLines.length) {
+      if (checked.numberLines.length) {
         test('the number line stays on one line, its date whole at the right margin', { todo: todo.numberLine }, async () => {
           const { pages } = await read();
-          for (const { left: opening, right, band = 3 } of spec.numberLines) {
+          for (const { left: opening, right, band = 3 } of checked.numberLines) {
             const page = pages.find((p) => p.words.some((w) => w.text.startsWith(opening)));
             assert.ok(page, `${opening} in the Word file`);
             const start = page.words.find((w) => w.text.startsWith(opening));
@@ -403,7 +403,7 @@ describe('Word files read by LibreOffice Writer, set against the printout', () =
         });
       }
 
-      if (spec.dated !== false) test('every date stands whole, as often as in the printout', { todo: todo.dates }, async () => {
+      if (checked.dated !== false) test('every date stands whole, as often as in the printout', { todo: todo.dates }, async () => {
         const { pages, printTexts } = await read();
         const whole = pages.flatMap((p) => p.words).filter((w) => w.text.includes(DATE)).length;
         const printed = occurrences(printTexts.join('\n'), DATE);
@@ -420,7 +420,7 @@ describe('Word files read by LibreOffice Writer, set against the printout', () =
 
       test('the same paragraphs in the same order as the printout', { todo: todo.text }, async () => {
         const { printLayout, layoutPages } = await read();
-        assert.deepEqual(linesOutOfPlace(printLayout, layoutPages, spec), []);
+        assert.deepEqual(linesOutOfPlace(printLayout, layoutPages, checked), []);
       });
     });
   }
