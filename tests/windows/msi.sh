@@ -6,14 +6,9 @@
 #   tests/windows/msi.sh MSI VERSION
 set -euo pipefail
 msi=$1 version=$2
-if ! command -v wine >/dev/null; then
-  echo "SKIPPED: wine is not installed (bash scripts/setup.sh installs wine and wine64)"
-  exit 77
-fi
-if [ ! -f "$msi" ]; then
-  echo "SKIPPED: $msi was not built (needs wixl and g++-mingw-w64-x86-64-posix; bash scripts/build-windows.sh)"
-  exit 77
-fi
+. "$(dirname "$0")/needs.sh"
+need_wine
+need_built "$msi"
 export WINEPREFIX
 WINEPREFIX=$(mktemp -d /tmp/zelvor-msi-XXXXXX)
 export WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=

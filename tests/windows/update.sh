@@ -10,10 +10,9 @@
 set -euo pipefail
 build=$1 msi=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
-for file in "$build/zelvor_update_test.exe" "$build/edge_standin.exe" "$msi"; do
-  [ -f "$file" ] || { echo "SKIPPED: $file was not built (bash scripts/build-windows.sh)"; exit 77; }
-done
-command -v wine >/dev/null || { echo "SKIPPED: wine is not installed (bash scripts/setup.sh installs it)"; exit 77; }
+. "$(dirname "$0")/needs.sh"
+need_built "$build/zelvor_update_test.exe" "$build/edge_standin.exe" "$msi"
+need_wine
 
 work=$(mktemp -d /tmp/zelvor-update-XXXXXX)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=

@@ -9,10 +9,9 @@
 #   tests/windows/window.sh BUILD_DIR
 set -euo pipefail
 build=$1
-for file in zelvor.exe edge_standin.exe; do
-  [ -f "$build/$file" ] || { echo "SKIPPED: $build/$file was not built (bash scripts/build-windows.sh)"; exit 77; }
-done
-command -v wine >/dev/null || { echo "SKIPPED: wine is not installed (bash scripts/setup.sh installs it)"; exit 77; }
+. "$(dirname "$0")/needs.sh"
+need_built "$build/zelvor.exe" "$build/edge_standin.exe"
+need_wine
 
 work=$(mktemp -d /tmp/zelvor-window-XXXXXX)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=

@@ -7,14 +7,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 program=$1
 shift
-if ! command -v wine >/dev/null; then
-  echo "SKIPPED: wine is not installed (bash scripts/setup.sh installs wine and wine64)"
-  exit 77
-fi
-if [ ! -f "$program" ]; then
-  echo "SKIPPED: $program was not built (needs g++-mingw-w64-x86-64-posix; bash scripts/build-windows.sh)"
-  exit 77
-fi
+. "$(dirname "$0")/needs.sh"
+need_wine
+need_built "$program"
 export WINEPREFIX=${WINEPREFIX:-$root/build-windows/wine}
 export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko installer prompts: nothing here needs .NET or an HTML engine.
